@@ -853,12 +853,9 @@ TEST_F(VentanaCuentas, LosBotonesDeReportesMuestranLaVistaPreviaDeLaCuenta) {
   // The real preview window of the statement, for a person to look at.
   if (!qEnvironmentVariable("CAPTURAS_CUENTAS").isEmpty()) {
     ventana->MostrarPreliminar = [](rpt::Report &r, const std::function<void()> &imprimir) {
-      QTimer::singleShot(500, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-          if (auto *v = qobject_cast<rpt::PreviewWindow *>(w); v && v->isVisible()) {
-            v->grab().save(QDir(qEnvironmentVariable("CAPTURAS_CUENTAS")).filePath("cuentas_vista_estado.png"));
-            v->close();
-          }
+      tarsel_test::EnVentana<rpt::PreviewWindow>([](rpt::PreviewWindow *v) {
+        v->grab().save(QDir(qEnvironmentVariable("CAPTURAS_CUENTAS")).filePath("cuentas_vista_estado.png"));
+        v->close();
       });
       rpt::PreviewReport(r, imprimir);
     };

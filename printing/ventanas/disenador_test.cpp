@@ -243,12 +243,9 @@ TEST_F(DisenadorTest, AUserDesignsAListingSavesItAndItPrintsWhereItWasPlaced) {
 
   // Preview: the engine's window opens with the report; closing it comes back.
   int paginas = -1;
-  QTimer::singleShot(50, [&] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *p = qobject_cast<rpt::PreviewWindow *>(w); p && p->isVisible()) {
-        paginas = p->pageCount();
-        p->close();
-      }
+  tarsel_test::EnVentana<rpt::PreviewWindow>([&](rpt::PreviewWindow *p) {
+    paginas = p->pageCount();
+    p->close();
   });
   f->Presentacion();
   EXPECT_EQ(paginas, 1);

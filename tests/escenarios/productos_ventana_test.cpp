@@ -591,9 +591,7 @@ TEST_F(VentanaProductos, CapturasDeLasVentanasAlTeclado) {
     menu_->grab().save(QStringLiteral("%1/%2.png").arg(carpeta, QString::fromLatin1(nombre)));
   };
   // The lookup after typing "tu" and one Down: the highlighted row is the one Enter takes.
-  QTimer::singleShot(300, [&] {
-    auto *l = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
-    ASSERT_TRUE(l);
+  tarsel_test::EnDialogo<TInformacionForm>([&](TInformacionForm *l) {
     QTest::keyClicks(l->EBuscar, "tor");
     QTest::keyClick(l->EBuscar, Qt::Key_Up);
     QTest::qWait(150);
@@ -616,9 +614,7 @@ TEST_F(VentanaProductos, CapturasDeLasVentanasAlTeclado) {
   Codigo(f, "N1");
   Teclear(f->EDESCRIPCION, "MARTILLO", f->ERef);
   f->Carpeta->setCurrentIndex(1);
-  QTimer::singleShot(300, [&] {
-    auto *d = qobject_cast<TFDeposito *>(QApplication::activeModalWidget());
-    ASSERT_TRUE(d);
+  tarsel_test::EnDialogo<TFDeposito>([&](TFDeposito *d) {
     d->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(d));
     d->Grid->setFocus();
@@ -677,18 +673,14 @@ TEST_F(VentanaProductos, Capturas) {
     menu_->grab().save(QStringLiteral("%1/pagina%2.png").arg(carpeta).arg(p + 1));
   }
   f->Carpeta->setCurrentIndex(1);
-  QTimer::singleShot(300, [&] {
-    auto *d = qobject_cast<TFDeposito *>(QApplication::activeModalWidget());
-    ASSERT_TRUE(d);
+  tarsel_test::EnDialogo<TFDeposito>([&](TFDeposito *d) {
     d->grab().save(carpeta + QStringLiteral("/depositos.png"));
     d->CerrarBtn->click();
   });
   f->ECantidad->setFocus();
   QTest::keyClick(f->ECantidad, Qt::Key_Space);
   f->Carpeta->setCurrentIndex(0);
-  QTimer::singleShot(300, [&] {
-    auto *l = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
-    ASSERT_TRUE(l);
+  tarsel_test::EnDialogo<TInformacionForm>([&](TInformacionForm *l) {
     if (l->EstadoPanel() != 1) l->InfoBtn->click();
     QTest::qWait(300);
     l->grab().save(carpeta + QStringLiteral("/busqueda.png"));

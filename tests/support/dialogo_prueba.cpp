@@ -11,34 +11,60 @@
 
 namespace tarsel_test {
 
-void EnDialogoQue(std::function<bool(QWidget *)> es, std::function<void(QWidget *)> accion) {
+namespace {
+
+// Every 5 ms until `buscar` finds the window (and at most kPlazoVentanaMs), then `hallada` once;
+// a watch set by one test ends with it.
+void Vigilar(std::function<QWidget *()> buscar, std::function<void(QWidget *)> hallada) {
   const ::testing::TestInfo *prueba = ::testing::UnitTest::GetInstance()->current_test_info();
   const QDeadlineTimer plazo(kPlazoVentanaMs);
   auto *vigia = new QTimer;
   vigia->setInterval(5);
-  QObject::connect(vigia, &QTimer::timeout, [vigia, es, accion, prueba, plazo] {
+  QObject::connect(vigia, &QTimer::timeout, [vigia, buscar, hallada, prueba, plazo] {
     const auto terminar = [vigia] {
       vigia->stop();
       vigia->deleteLater();
     };
     if (::testing::UnitTest::GetInstance()->current_test_info() != prueba) return terminar();
-    QWidget *d = QApplication::activeModalWidget();
-    if (!d || !d->isVisible() || !es(d)) {
+    QWidget *w = buscar();
+    if (!w) {
       if (!plazo.hasExpired()) return;
       terminar();
-      ADD_FAILURE() << "the dialog never came up";
+      ADD_FAILURE() << "the window never came up";
       return;
     }
     terminar();
-    if (QApplication::activeWindow() != d) d->activateWindow();
-    if (!QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, kPlazoVentanaMs)) {
-      ADD_FAILURE() << "the dialog " << d->metaObject()->className() << " never got the keyboard";
-      if (auto *q = qobject_cast<QDialog *>(d)) q->reject();
-      return;
-    }
-    accion(d);
+    hallada(w);
   });
   vigia->start();
+}
+
+}  // namespace
+
+void EnDialogoQue(std::function<bool(QWidget *)> es, std::function<void(QWidget *)> accion) {
+  Vigilar(
+      [es]() -> QWidget * {
+        QWidget *d = QApplication::activeModalWidget();
+        return d && d->isVisible() && es(d) ? d : nullptr;
+      },
+      [accion](QWidget *d) {
+        if (QApplication::activeWindow() != d) d->activateWindow();
+        if (!QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, kPlazoVentanaMs)) {
+          ADD_FAILURE() << "the dialog " << d->metaObject()->className() << " never got the keyboard";
+          if (auto *q = qobject_cast<QDialog *>(d)) q->reject();
+          return;
+        }
+        accion(d);
+      });
+}
+
+void EnVentanaQue(std::function<QWidget *()> buscar, std::function<void(QWidget *)> accion) {
+  Vigilar(
+      [buscar]() -> QWidget * {
+        QWidget *w = buscar();
+        return w && w->isVisible() ? w : nullptr;
+      },
+      std::move(accion));
 }
 
 }  // namespace tarsel_test

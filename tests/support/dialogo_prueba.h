@@ -22,6 +22,24 @@ namespace tarsel_test {
 // ends with the test that set it, so that it never acts on a later test's dialog.
 void EnDialogoQue(std::function<bool(QWidget *)> es, std::function<void(QWidget *)> accion);
 
+// Runs `accion` on the window `buscar` finds (nullptr while there is none) once it is shown, for a
+// window the code under test shows and then waits on without being modal (the preview): the same
+// watch, within the same deadline, ended with the test that set it. The window is not made the
+// active one: the step reads it, pictures it or closes it, and keys it types go to a box of its.
+void EnVentanaQue(std::function<QWidget *()> buscar, std::function<void(QWidget *)> accion);
+
+// The same for the shown top-level window of class T.
+template <class T>
+void EnVentana(std::function<void(T *)> accion) {
+  EnVentanaQue(
+      [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+          if (qobject_cast<T *>(w) && w->isVisible()) return w;
+        return static_cast<QWidget *>(nullptr);
+      },
+      [accion](QWidget *w) { accion(static_cast<T *>(w)); });
+}
+
 // The same for the modal dialog of class T.
 template <class T>
 void EnDialogo(std::function<void(T *)> accion) {
