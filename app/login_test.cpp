@@ -125,10 +125,8 @@ TEST_F(LoginTest, UnaClaveAnteriorNoSeCompruebaConOtroNombre) {
 
 TEST_F(LoginTest, CampoVacioYSalir) {
   TUsuario u;
+  // The attempt refused, the window still open and no attempt left: "Salir".
   Teclear({{QStringLiteral("ANA"), QString()}});
-  QTimer::singleShot(50, &teclado_, [] {
-    if (auto *l = qobject_cast<TLoginForm *>(QApplication::activeModalWidget())) l->SalirBtn->click();
-  });
   EXPECT_FALSE(IniciarSesion(u));
   EXPECT_FALSE(u.Conectado());
   EXPECT_EQ(dialogos_.numbers(), QList<int>{257});
