@@ -8,20 +8,22 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+#include "support/dialogo_prueba.h"
+
 namespace plat {
 namespace {
 
-// Runs `accion` on the box once it is on the screen; a box still open after the steps is closed
-// by force so that a fault fails the test instead of hanging it.
+// Runs `accion` on the box once it is on the screen and has the keyboard; a box still open long
+// after (a fault) is closed by force so that the test fails instead of hanging. The guard is this
+// box's own: it ends with it, never closing a later one.
 Button Ejecutar(const MessageRequest &r, std::function<void(QWidget *)> accion) {
-  QTimer::singleShot(50, [accion] {
-    QWidget *caja = QApplication::activeModalWidget();
-    ASSERT_NE(caja, nullptr);
-    accion(caja);
-  });
-  QTimer::singleShot(3000, [] {
+  tarsel_test::EnDialogoQue([](QWidget *) { return true; }, std::move(accion));
+  QTimer guarda;
+  guarda.setSingleShot(true);
+  QObject::connect(&guarda, &QTimer::timeout, [] {
     if (QWidget *caja = QApplication::activeModalWidget()) caja->hide();
   });
+  guarda.start(3 * tarsel_test::kPlazoVentanaMs);
   return RunMessageBox(r);
 }
 
