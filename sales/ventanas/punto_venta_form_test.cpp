@@ -1040,10 +1040,12 @@ TEST_F(PuntoDeVentaForm, AloneTheTillIsTheRunsWindowAndClosingItEndsTheLoop) {
         f->close();
       }
   });
-  QTimer guardia;  // ends a loop the till failed to end; gone with the test
+  // Ends a loop the till failed to end; gone with the test. Its clock runs from before the till
+  // is built, which a loaded machine can take seconds over, so it is only reached by a fault.
+  QTimer guardia;
   guardia.setSingleShot(true);
   QObject::connect(&guardia, &QTimer::timeout, [] { QApplication::exit(7); });
-  guardia.start(5000);
+  guardia.start(3 * tarsel_test::kPlazoVentanaMs);
   EXPECT_EQ(EjecutarPuntoVentaIndependiente(), 0);
   EXPECT_TRUE(vista);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
