@@ -609,8 +609,7 @@ TEST_F(PuntoDeVentaForm, ADiscountAndAFreightTypedAsPercentsCarryTheTaxTotalAndC
   EXPECT_DOUBLE_EQ(f->EImpuesto->ValorAlmacenado(), 8);
   EXPECT_DOUBLE_EQ(f->ETotalOperacion->ValorAlmacenado(), 58);
   auto teclear = [&](TRxCalcEdit *caja, const QString &texto) {
-    caja->setFocus();
-    QApplication::processEvents();
+    ASSERT_TRUE(tarsel_test::EnfocarCaja(caja));
     caja->selectAll();
     Teclas(f, texto);
     Tecla(f, Qt::Key_Tab);
@@ -698,8 +697,7 @@ TEST_F(PuntoDeVentaForm, ANonContributorsBasketKeptPendingThenPaidWithPercentsCa
   EXPECT_DOUBLE_EQ(f->ETotalOperacion->ValorAlmacenado(), 421);
   EXPECT_TRUE(display.readAll().contains("TOTAL         421.00"));
   auto teclear = [&](TRxCalcEdit *caja, const QString &texto) {
-    caja->setFocus();
-    QApplication::processEvents();
+    ASSERT_TRUE(tarsel_test::EnfocarCaja(caja));
     caja->selectAll();
     Teclas(f, texto);
     Tecla(f, Qt::Key_Tab);
@@ -1629,7 +1627,11 @@ TEST_F(PuntoDeVentaForm, TheHintOfTheKeysAndTheClockShowWholeOnATillsScreen) {
     Tecla(f, Qt::Key_Return);
     ASSERT_EQ(f->ItemsGrid->Row(), 3);
     ASSERT_EQ(f->Mensajes->text(), "Utilice F-12 Para buscar por Descripción o F-11 para buscar por Referencia.");
-    QApplication::processEvents();
+    // The header grows to the wrapped hint only once its layouts have run, a pass or more after
+    // the text changed, as long as a loaded machine takes.
+    static_cast<void>(QTest::qWaitFor(
+        [f] { return TextoEntero(f->Mensajes) && TextoEntero(f->lbHora) && TextoEntero(f->TextoMonto); },
+        tarsel_test::kPlazoVentanaMs));
     EXPECT_TRUE(TextoEntero(f->Mensajes));
     EXPECT_TRUE(TextoEntero(f->lbHora));
     EXPECT_TRUE(TextoEntero(f->TextoMonto));
@@ -1660,21 +1662,34 @@ TEST_F(PuntoDeVentaForm, ThePaymentPageShowsItsPercentsAsPercentsAndEachNumberBe
     Tecla(f, Qt::Key_Tab);
     Tecla(f, Qt::Key_F9);
     ASSERT_EQ(f->Paginas->currentIndex(), 1);
-    QApplication::processEvents();
     EXPECT_EQ(f->EPorcImpuesto->ValueDisplayText(), "16.00 %");
     EXPECT_EQ(f->EPorcPrimerDescuento->ValueDisplayText(), "0.00 %");
     EXPECT_EQ(f->EPorcSegundoDescuento->ValueDisplayText(), "0.00 %");
     EXPECT_EQ(f->EPorcFlete->ValueDisplayText(), "0.00 %");
     const auto caja = [f](const QWidget *w) { return QRect(w->mapTo(f, QPoint(0, 0)), w->size()); };
-    for (QLineEdit *numero : {f->ENumeroCheque, f->ENumeroTarjeta}) {
+    const auto rotuloDe = [&](const QLineEdit *numero) {
       const QLabel *rotulo = nullptr;
       for (const QLabel *l : f->findChildren<QLabel *>())
         if (l->text() == "No." && l->isVisible() && caja(l).center().y() >= caja(numero).top() &&
             caja(l).center().y() <= caja(numero).bottom() && caja(l).right() <= caja(numero).left())
           if (!rotulo || caja(l).right() > caja(rotulo).right()) rotulo = l;
+      return rotulo;
+    };
+    const auto hueco = [&](const QLineEdit *numero, const QLabel *rotulo) {
+      return caja(numero).left() - caja(rotulo).left() - QFontMetrics(rotulo->font()).horizontalAdvance("No.");
+    };
+    // The page is laid out a pass or more after it is shown, as long as a loaded machine takes.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+          for (const QLineEdit *numero : {f->ENumeroCheque, f->ENumeroTarjeta})
+            if (const QLabel *rotulo = rotuloDe(numero); !rotulo || hueco(numero, rotulo) > 16) return false;
+          return true;
+        },
+        tarsel_test::kPlazoVentanaMs));
+    for (QLineEdit *numero : {f->ENumeroCheque, f->ENumeroTarjeta}) {
+      const QLabel *rotulo = rotuloDe(numero);
       ASSERT_TRUE(rotulo) << numero->objectName().toStdString();
-      EXPECT_LE(caja(numero).left() - caja(rotulo).left() - QFontMetrics(rotulo->font()).horizontalAdvance("No."), 16)
-          << "\"No.\" at " << caja(rotulo).left() << ", its box at " << caja(numero).left();
+      EXPECT_LE(hueco(numero, rotulo), 16) << "\"No.\" at " << caja(rotulo).left() << ", its box at " << caja(numero).left();
     }
     const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS");
     if (!capturas.isEmpty())
