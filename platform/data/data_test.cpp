@@ -3,6 +3,7 @@
 #include "platform/data/internal.h"
 #include "platform/data/server.h"
 #include "platform/data/server_internal.h"
+#include "support/hijo_prueba.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -1583,24 +1584,6 @@ int CodigoDelOtro(const QString &folder) {
   }
   return -1;
 }
-
-// A program killed outright leaves its holds to the server, which drops them once it notices the
-// connection closed, a moment after the process is gone; on the embedded database they go with it.
-void MatarAlOtro(QProcess &otro) {
-  ::kill(otro.processId(), SIGKILL);
-  otro.waitForFinished();
-}
-
-template <class Intento>
-bool CuandoElServidorLoSuelte(Intento intento) {
-  QElapsedTimer espera;
-  espera.start();
-  for (;;) {
-    if (intento()) return true;
-    if (espera.elapsed() > 30000) return false;
-    QThread::msleep(10);
-  }
-}
 }  // namespace
 
 // Nobody moves or replaces a database that another program has open, and nobody opens one
@@ -1616,10 +1599,10 @@ TEST_F(DataTest, TheFolderIsTakenExclusivelyOnlyWhenNoOtherProgramHasItOpen) {
   std::unique_ptr<QProcess> otro(OtroPrograma(folder, true));
   ASSERT_EQ(CodigoDelOtro(folder), 0);
   EXPECT_EQ(plat::Database::TakeExclusive(folder), nullptr);
-  MatarAlOtro(*otro);
+  tarsel_test::MatarHijo(*otro);
 
   decltype(plat::Database::TakeExclusive(folder)) exclusiva;
-  ASSERT_TRUE(CuandoElServidorLoSuelte([&] { return (exclusiva = plat::Database::TakeExclusive(folder)) != nullptr; }));
+  ASSERT_TRUE(tarsel_test::EsperarHasta([&] { return (exclusiva = plat::Database::TakeExclusive(folder)) != nullptr; }));
   // Its holder goes on using the folder; another program is shut out.
   Table mia(folder, "TBCLIENT");
   mia.open();
@@ -1673,8 +1656,8 @@ TEST_F(DataTest, ExclusiveOfOtherProgramsLeavesThisProgramsOwnTables) {
     EXPECT_EQ(e.code(), err::TableInUse);
   }
   EXPECT_TRUE(propia.isOpen() && despues.isOpen());
-  MatarAlOtro(*otro);
-  ASSERT_TRUE(CuandoElServidorLoSuelte([&] {
+  tarsel_test::MatarHijo(*otro);
+  ASSERT_TRUE(tarsel_test::EsperarHasta([&] {
     try {
       usuarios.open();
       return true;
