@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <cmath>
 
 #include "platform/clock.h"
 #include "platform/inifile.h"
@@ -19,9 +20,20 @@ ETarsel ServidorPerdido() { return ETarsel(TextoMensaje(527), 527); }
 void AnotarError(const QString &carpeta, const QString &texto) {
   const QDateTime ahora = plat::Now();
   const long double dias = QDate(1899, 12, 30).daysTo(ahora.date()) + ahora.time().msecsSinceStartOfDay() / 86400000.0L;
+  // The key is taken under the writers' lock, the first free one from the moment on, a
+  // hundred-millionth of a day (0.864 ms) at a time: a note another program wrote in the same
+  // instant keeps its own.
+  const qint64 desde = std::llround(dias * 100000000.0L);
+  const QString errores = QStringLiteral("Errores");
   try {
-    plat::IniFile::Write(QDir(carpeta).filePath(QStringLiteral("control.ini")), QStringLiteral("Errores"),
-                         QStringLiteral("ID") + QString::number(static_cast<double>(dias), 'f', 8), texto);
+    plat::IniFile::Update(QDir(carpeta).filePath(QStringLiteral("control.ini")), [&](plat::IniDocument &d) {
+      QString clave;
+      for (qint64 n = desde;; ++n) {
+        clave = QStringLiteral("ID%1.%2").arg(n / 100000000).arg(n % 100000000, 8, 10, QLatin1Char('0'));
+        if (!d.contains(errores, clave)) break;
+      }
+      d.setValue(errores, clave, texto);
+    });
   } catch (const std::exception &) {
     // Only the note is lost: what failed was told all the same.
   }

@@ -30,8 +30,10 @@ decltype(auto) DiciendoServidorPerdido(F &&f) {
 }
 
 // Key "ID" + the moment as the program has always written it (days since 30/12/1899 with the
-// fraction of the day) in section "Errores" of the folder's "control.ini"; value `texto`. A file
-// that cannot be written loses only the note.
+// fraction of the day, to 8 decimals) in section "Errores" of the folder's "control.ini"; value
+// `texto`. A key another note holds already (one written in the same 0.864 ms, by this program or
+// another) is not taken: the note goes under the next free one after it. A file that cannot be
+// written loses only the note.
 void AnotarError(const QString &carpeta, const QString &texto);
 
 // The engine's error as it is noted: its code, its words, its table and the statement that
