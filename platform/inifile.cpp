@@ -97,26 +97,24 @@ class WriterLock {
   int fd_ = -1;
 };
 
-// The new contents beside the file, synced, renamed over it (or exchanged with it), and the
-// folder synced so that the rename itself survives a power cut.
+// The new contents in a file made for them beside the file, synced, renamed over it, and the
+// folder synced so that the rename itself survives a power cut. The file made is always new:
+// a file that was once the file is never written again, since a reader that opened it before a
+// rename is still reading it, and must read the version it opened, whole.
 // mode < 0: a new file, made with the process's usual permissions.
-// exchange: the file is a regular one, whose inode may change places with the temporary file's.
 // syncFolder: the rename is made to survive a power cut too.
-bool ReplaceFile(const QString &path, const QByteArray &data, int mode, bool exchange, bool syncFolder) {
+bool ReplaceFile(const QString &path, const QByteArray &data, int mode, bool syncFolder) {
   const QByteArray target = QFile::encodeName(path);
   const QByteArray temp = QFile::encodeName(path + QStringLiteral(".tmp"));
-  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // What a write cut short left, or an older program's former file kept for its next write.
+  if (::unlink(temp.constData()) != 0 && errno != ENOENT) return false;
+  const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = mode < 0 || ::fchmod(fd, mode_t(mode)) == 0;  // the replaced file's permissions
   ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
   const int saved = errno;
   if (::close(fd) != 0) ok = false;
-  // The new contents change places with the old ones, which stay in "<file>.tmp" for the next
-  // write: a file rewritten at every save (the last document of each user) would otherwise take
-  // a new inode each time, and finding one is the file system's slowest step.
-  const bool swapped =
-      ok && exchange && ::renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0;
-  if (ok && (swapped || ::rename(temp.constData(), target.constData()) == 0)) {
+  if (ok && ::rename(temp.constData(), target.constData()) == 0) {
     if (!syncFolder) return true;
     // The new contents are in place and every reader sees them: the write succeeded. Only the
     // rename's survival of a power cut is left, and a folder that cannot be synced is said so
@@ -314,20 +312,18 @@ bool IniFile::UpdateFile(const QString &path, const std::function<void(IniDocume
   bool exists = false;
   const QByteArray before = ReadFile(target, &exists);
   int mode = -1;
-  bool regular = false;
   if (exists) {
     // The rename would replace a file its owner made read-only; it stays as it is.
     const QByteArray t = QFile::encodeName(target);
     struct stat st {};
     if (::access(t.constData(), W_OK) != 0 || ::stat(t.constData(), &st) != 0) return false;
     mode = int(st.st_mode & 07777);
-    regular = S_ISREG(st.st_mode);
   }
   IniDocument d = IniDocument::FromBytes(before);
   change(d);
   const QByteArray after = d.toBytes();
   if (exists && after == before) return true;
-  return ReplaceFile(target, after, mode, regular, syncFolder);
+  return ReplaceFile(target, after, mode, syncFolder);
 }
 bool IniFile::Write(const QString &path, const QString &section, const QString &key,
                     const QString &value) {
@@ -392,17 +388,13 @@ struct IniHintAhead::Impl {
       unchanged = true;
       return;
     }
-    int fd = -1;
-    if (!stage->path_.isEmpty() && stage->beside_ == t)
-      fd = ::open(stage->path_.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-      if (!stage->path_.isEmpty()) ::unlink(stage->path_.constData());
-      QByteArray name = t + ".XXXXXX.tmp";
-      fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
-      stage->path_ = fd >= 0 ? name : QByteArray();
-      stage->beside_ = t;
-      if (fd < 0) return;
-    }
+    // A new file each time, made here on the caller's time rather than under the lock: the
+    // one placed before became the file, which a reader may still be reading.
+    if (!stage->path_.isEmpty()) ::unlink(stage->path_.constData());
+    QByteArray name = t + ".XXXXXX.tmp";
+    const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+    stage->path_ = fd >= 0 ? name : QByteArray();
+    if (fd < 0) return;
     bool ok = ::fchmod(fd, mode_t(st.st_mode & 07777)) == 0 && WriteAll(fd, after) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
     ready = ok;
@@ -435,12 +427,8 @@ bool IniHintAhead::place() {
     if (lock.ok() && ReadFile(d_->target, &exists) == d_->before && exists) {
       if (d_->unchanged) return true;
       IniStage &stage = *d_->stage;
-      const QByteArray target = QFile::encodeName(d_->target);
-      if (::renameat2(AT_FDCWD, stage.path_.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0)
-        return true;
-      // A file system that cannot exchange names: the stage becomes the file.
-      if (::rename(stage.path_.constData(), target.constData()) == 0) {
-        stage.path_.clear();
+      if (::rename(stage.path_.constData(), QFile::encodeName(d_->target).constData()) == 0) {
+        stage.path_.clear();  // it is the file now
         return true;
       }
     }

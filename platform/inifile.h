@@ -49,9 +49,9 @@ class IniDocument {
 // The file on disk. Every call opens and closes the file again, as the program expects. A
 // write is a read-modify-write under an exclusive lock of "<file>.lck", so two processes that
 // update the same file never lose each other's lines, and the new contents reach the file by
-// the rename of a synced temporary file "<file>.tmp" of the same folder (which then keeps the
-// old contents, to be overwritten by the next write): a reader, a crash or a full disk sees the
-// old file or the new one, never a part. A missing file reads as empty.
+// the rename of a synced temporary file "<file>.tmp" of the same folder, made new for each
+// write: a file that was once the file is never written again, so a reader, a crash or a full
+// disk sees the old file or the new one, never a part. A missing file reads as empty.
 // A write answers false when the file or its folder cannot be written (a read-only file
 // included) or the disk refuses the data; the file is then as it was.
 class IniFile {
@@ -74,10 +74,10 @@ class IniFile {
 };
 
 // The file beside an INI file in which IniHintAhead makes its contents ready
-// ("<file>.XXXXXX.tmp", a temporary of the file as "<file>.tmp" is): made at its first use, then changed places with the file at each write
-// placed, as the file and "<file>.tmp" do, so that the file system never has to find a new file
-// for a write (a new one cost more than the write itself); removed with this object. One write at
-// a time uses it.
+// ("<file>.XXXXXX.tmp", a temporary of the file as "<file>.tmp" is): made new for each write,
+// ahead, while the caller works, so that finding a new file costs the caller nothing; renamed
+// over the file when the write is placed, left and made again when it is not; what is left is
+// removed with this object. One write at a time uses it.
 class IniStage {
  public:
   IniStage() = default;
@@ -90,16 +90,15 @@ class IniStage {
 
  private:
   friend class IniHintAhead;
-  QByteArray path_;    // empty until made
-  QByteArray beside_;  // the file it was made beside
+  QByteArray path_;  // empty until made, and once placed
 };
 
 // A value written as WriteHint writes it, made ready while the caller does other work: from its
 // construction a thread of its own reads the file, writes the new contents to `stage` and waits
-// for them to reach the disk. place() changes the stage's and the file's places under the
-// writers' lock, provided the file still holds what the new contents were made from; when it
-// does not (another writer came between), or the contents could not be made ready, it writes
-// the value as WriteHint does. Dropped without place(), it leaves the file as it was. The
+// for them to reach the disk. place() renames the stage over the file under the writers' lock,
+// provided the file still holds what the new contents were made from; when it does not (another
+// writer came between), or the contents could not be made ready, it writes the value as
+// WriteHint does. Dropped without place(), it leaves the file as it was. The
 // writers' lock is never held while the caller works, so the caller may write the same file
 // meanwhile.
 class IniHintAhead {

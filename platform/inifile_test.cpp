@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,32 +173,34 @@ TEST(IniFile, AFileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
   EXPECT_EQ(ReadBytes(p), "[Cierre]\nMT=012027\n");
 }
 
-// The old contents stay aside in the temporary file, which the next write fills again: a file
-// rewritten at every save never takes a new inode.
-TEST(IniFile, WriteKeepsTheFilesPermissionsAndReusesItsTemporaryFile) {
+// A write keeps the file's permissions, and is a file of its own each time: the file it
+// replaced is never written again, so a program that opened it reads it as it was.
+TEST(IniFile, WriteKeepsTheFilesPermissionsAndNeverWritesAFileThatWasTheFile) {
   QTemporaryDir dir;
   const QString p = dir.filePath("control.ini");
   WriteBytes(p, "[Cierre]\nMT=012027\n");
   QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
   const auto permisos = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser;
-  ASSERT_TRUE(IniFile::Write(p, "Cierre", "MT", "022027"));
-  EXPECT_EQ(QFile::permissions(p), permisos);
-  EXPECT_EQ(ReadBytes(p), "[Cierre]\nMT=022027\n");
-  const QString aparte = p + ".tmp";
-  ASSERT_TRUE(QFile::exists(aparte));
-  EXPECT_EQ(QFile::permissions(aparte), permisos);  // what it holds is no more open than the file
-  struct stat antes {};
-  ASSERT_EQ(::stat(QFile::encodeName(aparte).constData(), &antes), 0);
-  ASSERT_TRUE(IniFile::Write(p, "Cierre", "MT", "032027"));
-  struct stat despues {};
-  ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &despues), 0);
-  EXPECT_EQ(despues.st_ino, antes.st_ino);  // the file is now the inode that was set aside
-  EXPECT_EQ(ReadBytes(p), "[Cierre]\nMT=032027\n");
-  EXPECT_EQ(IniFile::Read(p, "Cierre", "MT"), "032027");
+  QList<int> abiertos;
+  for (const char *mes : {"022027", "032027", "042027"}) {
+    abiertos << ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_TRUE(IniFile::Write(p, "Cierre", "MT", mes));
+    EXPECT_EQ(QFile::permissions(p), permisos);
+    EXPECT_EQ(ReadBytes(p), QByteArray("[Cierre]\nMT=") + mes + "\n");
+    EXPECT_FALSE(QFile::exists(p + ".tmp"));
+  }
+  const char *const antes[] = {"012027", "022027", "032027"};
+  for (int i = 0; i < abiertos.size(); ++i) {
+    ASSERT_GE(abiertos[i], 0);
+    QByteArray leido(64, '\0');
+    leido.resize(::pread(abiertos[i], leido.data(), leido.size(), 0));
+    EXPECT_EQ(leido, QByteArray("[Cierre]\nMT=") + antes[i] + "\n");
+    ::close(abiertos[i]);
+  }
 }
 
 namespace {
-// The files of a folder but the file itself, its lock and its set-aside copy: what a write made
+// The files of a folder but the file itself, its lock and a write's temporary file: what a write made
 // ready ahead may have left behind.
 QStringList Sobrantes(const QTemporaryDir &dir) {
   QStringList r = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
@@ -209,8 +212,9 @@ QStringList Sobrantes(const QTemporaryDir &dir) {
 }  // namespace
 
 // Made ready while the caller works and placed: the file holds the value and every line it had;
-// dropped: the file is as it was, byte for byte. The stage is one file for every write, the file
-// system never looks for a new one, and it goes with its owner.
+// dropped: the file is as it was, byte for byte. Each write placed is a file of its own, and the
+// file it replaced is never written again: a program that opened it reads it as it was. What the
+// stage leaves goes with its owner.
 TEST(IniHintAhead, PlacedItWritesTheValueDroppedItLeavesTheFileAsItWas) {
   QTemporaryDir dir;
   const QString p = dir.filePath("control.ini");
@@ -223,25 +227,27 @@ TEST(IniHintAhead, PlacedItWritesTheValueDroppedItLeavesTheFileAsItWas) {
     }
     EXPECT_EQ(ReadBytes(p), antes);
     ASSERT_EQ(Sobrantes(dir).size(), 1);
-    const QString aparte = dir.filePath(Sobrantes(dir).first());
-    struct stat inicial {};
-    ASSERT_EQ(::stat(QFile::encodeName(aparte).constData(), &inicial), 0);
+    QList<QPair<int, QByteArray>> abiertos;  // each version's file, held open, and what it held
     for (int n = 2; n <= 4; ++n) {
+      abiertos << qMakePair(::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC), ReadBytes(p));
       plat::IniHintAhead ultimo(p, "ana", "Ult_FacturaVenta", QString("000000000%1,FCN").arg(n), etapa);
       ASSERT_TRUE(ultimo.place());
       EXPECT_EQ(ReadBytes(p), QString("; hecho a mano\r\n[Cierre]\r\nMT=012027\r\n[ANA]\r\nUlt_FacturaVenta=000000000%1,"
                                       "FCN\r\n").arg(n).toUtf8());
-      EXPECT_EQ(Sobrantes(dir), QStringList{QFileInfo(aparte).fileName()});
+      EXPECT_EQ(Sobrantes(dir), QStringList());
     }
-    struct stat ahora {}, aparteAhora {};
-    ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &ahora), 0);
-    ASSERT_EQ(::stat(QFile::encodeName(aparte).constData(), &aparteAhora), 0);
-    // Two inodes took turns: the stage's first one and the file's.
-    EXPECT_TRUE(ahora.st_ino == inicial.st_ino || aparteAhora.st_ino == inicial.st_ino);
+    for (const auto &[fd, contenido] : abiertos) {
+      ASSERT_GE(fd, 0);
+      QByteArray leido(4096, '\0');
+      leido.resize(::pread(fd, leido.data(), leido.size(), 0));
+      EXPECT_EQ(leido, contenido);
+      ::close(fd);
+    }
     // The value there already: nothing to write, and the answer is that it is written.
     plat::IniHintAhead igual(p, "ANA", "Ult_FacturaVenta", "0000000004,FCN", etapa);
     EXPECT_TRUE(igual.place());
     EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000004,FCN");
+    plat::IniHintAhead suelto(p, "ANA", "Ult_FacturaVenta", "0000000005,FCN", etapa);
   }
   EXPECT_EQ(Sobrantes(dir), QStringList());
 }
@@ -313,11 +319,14 @@ int HijoConStrace(const QString &p, const QString &llamada, const QString &ruta,
   return hijo.exitStatus() == QProcess::CrashExit ? -1 : hijo.exitCode();
 }
 
+// A rename, by whichever system call the C library makes it.
+const char *const kRenombrar = "rename,renameat,renameat2";
+
 bool HayStrace() { return QProcess::execute("strace", {"-o", "/dev/null", "true"}) == 0; }
 }  // namespace
 
 // Killed at every system call of a write that can leave a mark (the temporary file's creation
-// and writes, its sync, the exchange of names, the folder's sync): the file is always whole.
+// and writes, its sync, the rename, the folder's sync): the file is always whole.
 TEST(IniFile, AProcessKilledInTheMiddleOfAWriteLeavesTheOldFileOrTheNew) {
   if (!HayStrace()) GTEST_SKIP() << "strace is not available";
   QTemporaryDir dir;
@@ -326,14 +335,14 @@ TEST(IniFile, AProcessKilledInTheMiddleOfAWriteLeavesTheOldFileOrTheNew) {
     const char *llamada;
     QString ruta;
   } pasos[] = {{"openat", p + ".tmp"}, {"write", p + ".tmp"},  {"fsync", p + ".tmp"},
-               {"renameat2", p + ".tmp"}, {"fsync", dir.path()}};
+               {kRenombrar, p + ".tmp"}, {"fsync", dir.path()}};
   for (const auto &paso : pasos) {
     for (int n = 1; n <= 3; ++n) {
       WriteBytes(p, IniDocument::FromText("[Cierre]\nMT=012027\n[Datos]\nDato=" + Valor(0) + "\nFin=1\n").toBytes());
       EXPECT_EQ(HijoConStrace(p, paso.llamada, paso.ruta, n), -1) << paso.llamada << " " << n;
       EXPECT_TRUE(Entero(ReadBytes(p))) << paso.llamada << " " << n;
       // Killed before the n-th rename: n-1 versions made it, whole.
-      if (QString(paso.llamada) == "renameat2") {
+      if (QString(paso.llamada) == kRenombrar) {
         EXPECT_EQ(IniFile::Read(p, "Datos", "Dato"), Valor(n - 1)) << n;
       }
     }
@@ -381,4 +390,54 @@ TEST(HijoIni, Escribir) {
     if (!ok) _exit(3);
   }
   _exit(0);
+}
+
+// A reader that opened the file before two writes reads on the version it opened, whole: its
+// first 30 bytes, then two writes by another program, then the rest. Through IniFile's writes,
+// and through values made ready ahead in one stage, save after save, as a document saving twice
+// makes them.
+TEST(IniFile, AReaderThatOpenedTheFileBeforeTwoWritesReadsTheVersionItOpened) {
+  const QByteArray antes = "[Configuración]\nImpuesto=16\n[Cierre]\nMT=012027\n[ANA]\n"
+                           "Ult_FacturaVenta=0000000001,FCN\n[Fin]\nMarca=1\n";
+  for (const char *modo : {"ini", "etapa"}) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath("control.ini");
+    WriteBytes(p, antes);
+    const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    QByteArray leido(30, '\0');
+    ASSERT_EQ(::read(fd, leido.data(), 30), 30);
+    QProcess hijo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARSEL_HIJO_INI_DOS", p);
+    env.insert("TARSEL_HIJO_INI_MODO", modo);
+    hijo.setProcessEnvironment(env);
+    hijo.start(Programa(), {"--gtest_filter=HijoIni.DosEscrituras"});
+    ASSERT_TRUE(hijo.waitForFinished(60000));
+    ASSERT_EQ(hijo.exitCode(), 0) << modo;
+    ASSERT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000003,FCN") << modo;
+    char resto[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fd, resto, sizeof resto)) > 0) leido.append(resto, n);
+    ::close(fd);
+    EXPECT_EQ(leido, antes) << modo;
+  }
+}
+
+// The role of the writer child of the test above (does nothing in a normal run): "ANA"'s last
+// invoice set to 0000000002 and then to 0000000003, by IniFile or by values made ready ahead.
+TEST(HijoIni, DosEscrituras) {
+  const QString p = qEnvironmentVariable("TARSEL_HIJO_INI_DOS");
+  if (p.isEmpty()) return;
+  const bool etapa = qEnvironmentVariable("TARSEL_HIJO_INI_MODO") == "etapa";
+  plat::IniStage etapaUltimo;
+  for (int n = 2; n <= 3; ++n) {
+    const QString valor = QString("000000000%1,FCN").arg(n);
+    if (etapa) {
+      plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", valor, etapaUltimo);
+      if (!ultimo.place()) _exit(3);
+    } else if (!IniFile::Write(p, "ANA", "Ult_FacturaVenta", valor)) {
+      _exit(3);
+    }
+  }
 }

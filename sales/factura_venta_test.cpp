@@ -236,10 +236,10 @@ TEST_F(FacturaVenta, AFailureInTheCashRegisterStepLeavesNothingAndDrawsNoNumber)
   EXPECT_EQ(Registrar(*v), 0);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 1);
   EXPECT_EQ(plat::IniFile::Read(control, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
-  // The file the value was made ready in goes with the document.
+  // The file the value was made ready in goes with the document, and a write leaves no other.
   v.reset();
   EXPECT_EQ(QDir(carpeta).entryList({"control.ini*"}, QDir::Files | QDir::Hidden),
-            (QStringList{"control.ini", "control.ini.lck", "control.ini.tmp"}));
+            (QStringList{"control.ini", "control.ini.lck"}));
 }
 
 TEST_F(FacturaVenta, AFailureInTheReceivableTakesBackTheWholeInvoice) {

@@ -11,6 +11,7 @@
 
 #include "core/base/excepciones.h"
 #include "platform/inifile.h"
+#include "support/hijo_prueba.h"
 #include "utilities/prueba_utilidades_test.h"
 
 using tarsel_test::TInstalacionUtilidades;
@@ -92,10 +93,17 @@ TEST(ReorganizarDocumentos, QuitaLosTemporalesDeLaConfiguracionQueDejoUnPrograma
     valor->place();
     valor = new plat::IniHintAhead(inst.Control(), QStringLiteral("Ultimo"), QStringLiteral("ANA"),
                                    QStringLiteral("0000000002"), *etapa);
-    ::_exit(0);
+    // Ended once the second value's file is made.
+    const bool hecho = tarsel_test::EsperarHasta([&] {
+      for (const QString &n : datos.entryList(QDir::Files | QDir::Hidden))
+        if (plat::IniStage::IsStageName(n, QStringLiteral("control.ini"))) return true;
+      return false;
+    });
+    ::_exit(hecho ? 0 : 1);
   }
   int estado = 0;
   ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_EQ(WEXITSTATUS(estado), 0);
   QStringList dejados;
   for (const QString &n : datos.entryList(QDir::Files | QDir::Hidden))
     if (!antes.contains(n) && n != QStringLiteral("control.ini.lck")) dejados << n;
