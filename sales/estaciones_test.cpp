@@ -9,22 +9,31 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <iostream>
 #include <memory>
+#include <vector>
 
+#include "core/base/configuracion.h"
 #include "core/base/contexto.h"
+#include "core/base/fallas.h"
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
+#include "core/base/usuario.h"
 #include "platform/data/data.h"
 #include "platform/data/internal.h"
 #include "platform/data/server.h"
 #include "platform/data/test_server.h"
+#include "platform/inifile.h"
 #include "sales/factura_venta.h"
 #include "sales/forma_pago_venta.h"
 #include "sales/ventas.h"
@@ -531,6 +540,264 @@ TEST(HijoEstaciones, Graba) {
     LlenarFactura(v);
     ASSERT_EQ(tarsel_test::Registrar(v), 0) << i;
   }
+}
+
+
+// ---- Readers of "control.ini" beside its writers ----------------------------------------------
+
+// An invoice object of a station that saves one invoice after another as a window does, its
+// user's last invoice made ready ahead in one side file, save after save.
+struct FacturaDeVentana {
+  TInterfazVentasPrueba interfaz{false};
+  TFacturaVenta v;
+  FacturaDeVentana() {
+    v.Interfaz = &interfaz;
+    v.Gaveta = [] {};
+    v.DialogoFormaPago = [](TFormaPagoVenta &p) {
+      p.Registrar();
+      return p.Aceptado;
+    };
+  }
+};
+
+QByteArray Bytes(const QString &ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A program that opened "control.ini" before a station saved two invoices with one invoice
+// object reads on, after both, the version it opened, whole: its first 30 bytes before, the rest
+// after.
+TEST_F(Estaciones, AReaderOfControlIniAcrossTwoSavesOfOneInvoiceReadsTheVersionItOpened) {
+  const QString control = QDir(carpeta).filePath("control.ini");
+  ASSERT_TRUE(plat::IniFile::Write(control, "ANA", "Ult_FacturaVenta", "0000000000,FCN"));
+  const QByteArray antes = Bytes(control);
+  ASSERT_GT(antes.size(), 30);
+  plat::Database::Release(carpeta);
+  const int fd = ::open(QFile::encodeName(control).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  QByteArray leido(30, '\0');
+  ASSERT_EQ(::read(fd, leido.data(), 30), 30);
+  QProcess hijo;
+  tarsel_test::IniciarHijo(hijo, "HijoEstaciones.GrabaDos", {{"TARSEL_HIJO_DOS", carpeta}});
+  ASSERT_TRUE(tarsel_test::EsperarFin(hijo));
+  ASSERT_EQ(hijo.exitCode(), 0);
+  ASSERT_EQ(plat::IniFile::Read(control, "ANA", "Ult_FacturaVenta"), "0000000002,FCN");
+  char resto[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fd, resto, sizeof resto)) > 0) leido.append(resto, n);
+  ::close(fd);
+  EXPECT_EQ(leido, antes);
+}
+
+// The child of the test above: two invoices saved with one invoice object.
+TEST(HijoEstaciones, GrabaDos) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_DOS");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  SesionPrueba(contexto, carpeta);
+  FacturaDeVentana f;
+  ASSERT_TRUE(f.v.AbrirTablas(carpeta));
+  for (int i = 0; i < 2; ++i) {
+    LlenarFactura(f.v);
+    ASSERT_EQ(tarsel_test::Registrar(f.v), 0) << i;
+  }
+}
+
+// The long run's "control.ini": the tax rate, the working month of the children's fixed day
+// (14/03/2026), each station's user's last invoice, the other writer's section, the error notes
+// and a last section, which stays the last whatever is written: a whole version has it.
+constexpr int kEstacionesControl = 8;
+const char *const kFechaControl = "2026-03-14T10:00:00";
+
+void PrepararControl(const QString &control) {
+  ASSERT_TRUE(plat::IniFile::Update(control, [](plat::IniDocument &d) {
+    d.setValue(QStringLiteral("Configuración"), "Impuesto", "16");
+    d.setValue("Cierre", "MT", "032026");
+    d.removeKey("Cierre", "N7");
+    for (int i = 0; i < kEstacionesControl; ++i) d.setValue(QStringLiteral("E%1").arg(i), "Ult_FacturaVenta", "");
+    d.setValue("Otro", "K0", "0");
+    d.setValue("Errores", "ID0", "inicio");
+    d.removeSection("Fin");
+    d.setValue("Fin", "Marca", "1");
+  }));
+}
+
+// Whether `d` is a whole version of the long run's "control.ini": every section it starts with,
+// the last one last, and the other writer's keys K0 to Kn with none missing.
+bool VersionEntera(const plat::IniDocument &d) {
+  if (d.value(QStringLiteral("Configuración"), "Impuesto") != "16" || d.value("Cierre", "MT") != "032026" ||
+      d.value("Fin", "Marca") != "1" || d.sections().value(d.sections().size() - 1) != "Fin")
+    return false;
+  for (int i = 0; i < kEstacionesControl; ++i)
+    if (!d.contains(QStringLiteral("E%1").arg(i), "Ult_FacturaVenta")) return false;
+  const QStringList otras = d.keys("Otro");
+  for (int k = 0; k < otras.size(); ++k)
+    if (d.value("Otro", QStringLiteral("K%1").arg(k)) != QString::number(k)) return false;
+  return true;
+}
+
+QString LeerTexto(const QString &ruta) { return QString::fromUtf8(Bytes(ruta)).trimmed(); }
+
+void EscribirTexto(const QString &ruta, const QString &texto) {
+  QFile f(ruta + ".tmp");
+  if (f.open(QIODevice::WriteOnly)) f.write(texto.toUtf8());
+  f.close();
+  QFile::remove(ruta);
+  QFile::rename(ruta + ".tmp", ruta);
+}
+
+// Eight stations save invoices one after another, each with one invoice object under a user of
+// its own; a ninth program writes keys of its own and error notes; two programs start again and
+// again, one loading the settings (the tax rate) and one passing the working-month gate, each
+// also reading the whole file. For TARSEL_CARGA_SEGUNDOS (60 when unset): no read is torn
+// (the tax rate 16 %, the gate open, every whole file one version) and no write is lost (each
+// station's last invoice, every key and every note of the ninth).
+TEST_F(Estaciones, LargaLectoresDeControlIniJuntoAOchoEstacionesYUnEscritor) {
+  if (qEnvironmentVariable("TARSEL_PRUEBAS_LARGAS") != QLatin1String("1"))
+    GTEST_SKIP() << "a long run: TARSEL_PRUEBAS_LARGAS=1 (ctest -L larga)";
+  const int segundos = qEnvironmentVariableIsSet("TARSEL_CARGA_SEGUNDOS") ? qEnvironmentVariableIntValue("TARSEL_CARGA_SEGUNDOS") : 60;
+  const QString control = QDir(carpeta).filePath("control.ini");
+  ASSERT_NO_FATAL_FAILURE(PrepararControl(control));
+  plat::Database::Release(carpeta);
+  const QDir trabajo(QDir(carpeta).filePath("lectores"));
+  QDir().mkpath(trabajo.path());
+  const QString fin = trabajo.filePath("fin");
+  const QString registro = trabajo.filePath("Tarsel.ini");
+  EscribirTexto(registro, QStringLiteral("[Tarsel]\nDatos=%1\n").arg(carpeta));
+  std::vector<std::unique_ptr<QProcess>> hijos;
+  // The stations and the readers on the fixed day, the other writer's notes at the moments it
+  // writes them.
+  auto lanzar = [&](const QString &prueba, const QString &nombre, QList<QPair<QString, QString>> variables) {
+    variables << qMakePair(QStringLiteral("TARSEL_HIJO_CONTROL"), carpeta)
+              << qMakePair(QStringLiteral("TARSEL_HIJO_FIN"), fin)
+              << qMakePair(QStringLiteral("TARSEL_HIJO_CUENTA"), trabajo.filePath(nombre))
+              << qMakePair(QStringLiteral("TARSEL_MENSAJES"), trabajo.filePath(nombre + "-mensajes.txt"));
+    if (nombre != "escritor") variables << qMakePair(QStringLiteral("TARSEL_FECHA"), QString::fromLatin1(kFechaControl));
+    hijos.push_back(std::make_unique<QProcess>());
+    tarsel_test::IniciarHijo(*hijos.back(), prueba, variables);
+  };
+  for (int i = 0; i < kEstacionesControl; ++i)
+    lanzar("HijoControl.Estacion", QStringLiteral("E%1").arg(i), {{"TARSEL_HIJO_USUARIO", QStringLiteral("E%1").arg(i)}});
+  lanzar("HijoControl.Escritor", "escritor", {});
+  for (const char *lector : {"tasa", "mes"})
+    lanzar("HijoControl.Lector", lector, {{"TARSEL_HIJO_LECTOR", lector}, {"TARSEL_REGISTRO", registro}});
+  QElapsedTimer reloj;
+  reloj.start();
+  while (reloj.elapsed() < segundos * 1000LL) {
+    for (auto &h : hijos) ASSERT_NE(h->state(), QProcess::NotRunning) << "a child ended by itself";
+    QThread::msleep(100);
+  }
+  EscribirTexto(fin, "1");
+  for (auto &h : hijos) {
+    ASSERT_TRUE(tarsel_test::EsperarFin(*h));
+    EXPECT_EQ(h->exitCode(), 0);
+  }
+
+  const plat::IniDocument d = plat::IniFile::Load(control);
+  EXPECT_TRUE(VersionEntera(d));
+  int guardadas = 0;
+  for (int i = 0; i < kEstacionesControl; ++i) {
+    const QString cuenta = LeerTexto(trabajo.filePath(QStringLiteral("E%1").arg(i)));
+    guardadas += cuenta.section(' ', 0, 0).toInt();
+    EXPECT_GT(cuenta.section(' ', 0, 0).toInt(), 0) << i;
+    EXPECT_EQ(d.value(QStringLiteral("E%1").arg(i), "Ult_FacturaVenta"), cuenta.section(' ', 1, 1) + ",FCN") << i;
+  }
+  const int escritas = LeerTexto(trabajo.filePath("escritor")).toInt();
+  EXPECT_EQ(d.keys("Otro").size(), escritas + 1);
+  QSet<QString> notas;
+  for (const QString &clave : d.keys("Errores")) notas.insert(d.value("Errores", clave));
+  int perdidas = 0;
+  for (int n = 1; n <= escritas; ++n) perdidas += notas.contains(QStringLiteral("nota %1").arg(n)) ? 0 : 1;
+  EXPECT_EQ(perdidas, 0);
+  std::cout << guardadas << " invoices saved by " << kEstacionesControl << " stations, " << escritas
+            << " keys and notes by another writer (" << perdidas << " notes lost) in " << segundos << " s\n";
+  for (const char *lector : {"tasa", "mes"}) {
+    const QString cuenta = LeerTexto(trabajo.filePath(lector));
+    std::cout << lector << ": " << cuenta.section(' ', 0, 0).toStdString() << " loads, "
+              << cuenta.section(' ', 1, 1).toStdString() << " refused, " << cuenta.section(' ', 2, 2).toStdString()
+              << " whole-file reads, " << cuenta.section(' ', 3, 3).toStdString() << " torn\n";
+    EXPECT_GT(cuenta.section(' ', 0, 0).toInt(), 0) << lector;
+    EXPECT_EQ(cuenta.section(' ', 1, 1), "0") << lector;
+    EXPECT_EQ(cuenta.section(' ', 3, 3), "0") << lector;
+  }
+}
+
+// A station of the test above: one invoice object saving invoices until the end file is there;
+// then its count and its last invoice's number, "n number".
+TEST(HijoControl, Estacion) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_CONTROL");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  TContextoInstalado contexto;
+  SesionPrueba(contexto, carpeta);
+  const QString usuario = qEnvironmentVariable("TARSEL_HIJO_USUARIO");
+  contexto->FuenteCodigoUsuario = [usuario] { return usuario; };
+  const QString fin = qEnvironmentVariable("TARSEL_HIJO_FIN");
+  FacturaDeVentana f;
+  ASSERT_TRUE(f.v.AbrirTablas(carpeta));
+  int guardadas = 0;
+  QString ultima;
+  while (!QFile::exists(fin)) {
+    LlenarFactura(f.v);
+    ASSERT_EQ(tarsel_test::Registrar(f.v), 0) << guardadas;
+    ultima = f.v.Numero;
+    ++guardadas;
+  }
+  EscribirTexto(qEnvironmentVariable("TARSEL_HIJO_CUENTA"), QStringLiteral("%1 %2").arg(guardadas).arg(ultima));
+}
+
+// The ninth writer of the test above: key Kn := n in section "Otro" and the error note "nota n",
+// n = 1, 2... until the end file is there; then the last n.
+TEST(HijoControl, Escritor) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_CONTROL");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  const QString control = QDir(carpeta).filePath("control.ini");
+  const QString fin = qEnvironmentVariable("TARSEL_HIJO_FIN");
+  int n = 0;
+  while (!QFile::exists(fin)) {
+    ++n;
+    ASSERT_TRUE(plat::IniFile::Write(control, "Otro", QStringLiteral("K%1").arg(n), QString::number(n)));
+    AnotarError(carpeta, QStringLiteral("nota %1").arg(n));
+  }
+  EscribirTexto(qEnvironmentVariable("TARSEL_HIJO_CUENTA"), QString::number(n));
+}
+
+// A user signed in, for the working-month gate.
+class UsuarioConectado : public TUsuario {
+ public:
+  UsuarioConectado() {
+    codigo_ = QStringLiteral("ANA");
+    conectado_ = true;
+  }
+};
+
+// A reader of the test above, as a program starting again and again: "tasa" loads the settings
+// and takes the tax rate, "mes" passes the working-month gate; each also reads the whole file.
+// Then "loads refused whole torn": a tax rate other than 16 % or a closed gate is refused, a whole
+// file that is no version of it torn.
+TEST(HijoControl, Lector) {
+  const QString carpeta = qEnvironmentVariable("TARSEL_HIJO_CONTROL");
+  if (carpeta.isEmpty()) GTEST_SKIP() << "only as a child process";
+  const bool tasa = qEnvironmentVariable("TARSEL_HIJO_LECTOR") == "tasa";
+  const QString fin = qEnvironmentVariable("TARSEL_HIJO_FIN");
+  TContextoInstalado contexto;
+  contexto->RutaDatos = carpeta;
+  UsuarioConectado usuario;
+  contexto->Usuario = &usuario;
+  qint64 lecturas = 0, rechazadas = 0, enteras = 0, rotas = 0;
+  while (!QFile::exists(fin)) {
+    ++lecturas;
+    if (tasa) {
+      ASSERT_TRUE(CargarConfiguracion());
+      if (std::abs(contexto->TasaImpuesto - 0.16) > 1e-9) ++rechazadas;
+    } else if (!VerificarMesDeTrabajo()) {
+      ++rechazadas;
+    }
+    ++enteras;
+    if (!VersionEntera(plat::IniFile::Load(Contexto().ArchivoControl()))) ++rotas;
+  }
+  EscribirTexto(qEnvironmentVariable("TARSEL_HIJO_CUENTA"),
+                QStringLiteral("%1 %2 %3 %4").arg(lecturas).arg(rechazadas).arg(enteras).arg(rotas));
 }
 
 }  // namespace
