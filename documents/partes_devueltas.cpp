@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -115,6 +116,21 @@ void TDocumentoDevuelto::AgregarLinea(const TLineaDevuelta &l) {
   Tomado += l.Tomado();
 }
 
+namespace {
+
+// The share of `figura` that a return takes whose own driver is `propio`, after the earlier
+// returns that took their shares had given back `antes` of its `todo` and taken `tomado`: the
+// rounded share of all so far less what they took; nothing of a figure whose driver it lacks,
+// nor less than nothing, nor more than is left.
+double ParteDeLoRepartido(double figura, long double antes, long double propio, long double todo, double tomado) {
+  const long long t = EnCentavos(todo), f = EnCentavos(figura), ya = EnCentavos(tomado);
+  if (t <= 0 || EnCentavos(propio) == 0) return 0;
+  const long long hasta = ParteAcumulada(f, EnCentavos(antes) + EnCentavos(propio), t);
+  return DesdeCentavos(std::clamp(hasta - ya, 0LL, std::max(0LL, f - ya)));
+}
+
+}  // namespace
+
 TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora) const {
   using LD = long double;
   auto incluido = [](const TFigurasDevueltas &f) { return static_cast<LD>(f.Total) - f.SinImpuesto; };
@@ -130,16 +146,12 @@ TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora) cons
     r.Fiscal = ParteDevuelta(Encabezado.Fiscal, Tomado.Fiscal, ahora.Fiscal, Lineas.Fiscal);
     return r;
   }
-  // The share of all given back so far, as stored, less what the earlier returns stored; nothing
-  // of a figure whose driver this return lacks, nor less than nothing, nor more than is left.
-  const auto parte = [](double figura, LD antes, LD propio, LD todo, double tomado) -> double {
-    const long long t = EnCentavos(todo), f = EnCentavos(figura), ya = EnCentavos(tomado);
-    if (t <= 0 || EnCentavos(propio) == 0) return 0;
-    const long long hasta = ParteAcumulada(f, EnCentavos(antes) + EnCentavos(propio), t);
-    return DesdeCentavos(std::clamp(hasta - ya, 0LL, std::max(0LL, f - ya)));
-  };
-  const TFigurasDevueltas &d = LineasDevueltas;
-  const TFigurasDocumento &t = EncabezadosTomados;
+  // The share of all given back so far, as stored, less what the earlier returns stored: those
+  // that took their shares of the discount and the freight (a return that typed its own keeps
+  // what it waived, and is no measure of what the others take).
+  const auto parte = ParteDeLoRepartido;
+  const TFigurasDevueltas &d = LineasRepartidas;
+  const TFigurasDocumento &t = EncabezadosRepartidos;
   r.Descuento = parte(Encabezado.Descuento, d.Total, ahora.Total, Lineas.Total, t.Descuento);
   r.Flete = parte(Encabezado.Flete, d.Total, ahora.Total, Lineas.Total, t.Flete);
   r.Impuesto = parte(Encabezado.Impuesto, d.Impuesto, ahora.Impuesto, Lineas.Impuesto, t.Impuesto);
@@ -321,6 +333,16 @@ void ComprobarTopesDevolucion(const TPagoPorTipo &partes, const TPagoPorTipo &to
     throw ETopeDevolucion(TextoMensajeFmt(2571, {MontoConMiles(topes.Credito)}), 2571, TParteDevolucion::Credito);
 }
 
+void ComprobarDescuentoDevuelto(double descuento, double minimo) {
+  if (minimo >= 0 && EnCentavos(descuento) < EnCentavos(minimo))
+    throw ETarsel(TextoMensajeFmt(2574, {MontoConMiles(minimo)}), 2574);
+}
+
+void ComprobarFleteDevuelto(double flete, double maximo) {
+  if (maximo >= 0 && EnCentavos(flete) > EnCentavos(maximo))
+    throw ETarsel(TextoMensajeFmt(2575, {MontoConMiles(maximo)}), 2575);
+}
+
 void ComprobarOrigenDevuelto(plat::Table *encabezados, const QVariantList &clave, const QString &numero) {
   if (encabezados == nullptr || !encabezados->isOpen()) return;
   // The caller's row stays where it was: it may be reading the source it found.
@@ -459,8 +481,8 @@ TFigurasDocumento TDocumentoDevuelto::ParteTecleada(const TFigurasDevueltas &aho
     return EnCentavos(ahora) > 0 && EnCentavos(todo) > 0 ? ParteDevueltaDeLosItems(figura, ahora, todo, antes, tomado)
                                                          : 0.0;
   };
-  const TFigurasDevueltas &d = LineasDevueltas;
-  const TFigurasDocumento &t = EncabezadosTomados;
+  const TFigurasDevueltas &d = LineasRepartidas;
+  const TFigurasDocumento &t = EncabezadosRepartidos;
   TFigurasDocumento r;
   r.Descuento = ParteDevueltaDeLosItems(Encabezado.Descuento, ahora.Total, Lineas.Total, d.Total, t.Descuento);
   r.Flete = ParteDevueltaDeLosItems(Encabezado.Flete, ahora.Total, Lineas.Total, d.Total, t.Flete);
@@ -498,13 +520,19 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     const auto igual = [&](long double x) { return std::fabs(precio - x) <= 1e-15L * std::max(1.0L, std::fabs(x)); };
     return igual(p) || igual(p * tasa) || igual(p / tasa);
   };
+  const auto sumar = [](TFigurasDocumento &a, const TFigurasDocumento &e) {
+    for (auto [x, y] : {std::pair{&a.Descuento, e.Descuento}, {&a.Flete, e.Flete}, {&a.Impuesto, e.Impuesto},
+                        {&a.Incluido, e.Incluido}, {&a.FueraDeBase, e.FueraDeBase}, {&a.Fiscal, e.Fiscal},
+                        {&a.Base, e.Base}})
+      *x = RedondearDosDecimales(static_cast<long double>(*x) + y);
+  };
+  // Each earlier return, by its number (the order they were saved in): its header's figures and
+  // its lines'.
+  std::map<QString, std::pair<TFigurasDocumento, TFigurasDevueltas>> devoluciones;
   RecorrerFiltro(encabezados, filtro, [&](plat::Table &t) {
     if (TextoCampo(t, "Status") == QLatin1String("A")) return;
     const TFigurasDocumento e = FigurasDeEncabezado(t);
-    for (auto [x, y] : {std::pair{&tomado.Descuento, e.Descuento}, {&tomado.Flete, e.Flete}, {&tomado.Impuesto, e.Impuesto},
-                        {&tomado.Incluido, e.Incluido}, {&tomado.FueraDeBase, e.FueraDeBase}, {&tomado.Fiscal, e.Fiscal},
-                        {&tomado.Base, e.Base}})
-      *x = RedondearDosDecimales(static_cast<long double>(*x) + y);
+    sumar(tomado, e);
     TFigurasDevueltas f;
     f.Total = Campo(t, "Total Items");
     if (lineas != nullptr)
@@ -519,10 +547,30 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
         f += linea;
       });
     devueltas += f;
+    devoluciones[TextoCampo(t, "Documento")] = {e, f};
   });
+  // Those that took their shares of the discount and the freight, in turn, are what a return
+  // shares the header's figures after: one that typed its own discount or freight took what its
+  // units were paid less what it waived, and a share worked out after it on what it stored would
+  // give the waived figure back, in one order and not in the other.
+  TFigurasDevueltas repartidas;
+  TFigurasDocumento repartidos;
+  for (const auto &[numero, devolucion] : devoluciones) {
+    const auto &[e, f] = devolucion;
+    const auto suya = [&](double figura, double tomada) {
+      return ParteDeLoRepartido(figura, repartidas.Total, f.Total, d.Lineas.Total, tomada);
+    };
+    if (e.Descuento != suya(d.Encabezado.Descuento, repartidos.Descuento) ||
+        e.Flete != suya(d.Encabezado.Flete, repartidos.Flete))
+      continue;
+    repartidas += f;
+    sumar(repartidos, e);
+  }
   d.BaseTomada = tomado.Base;
   d.EncabezadosTomados = tomado;
   d.LineasDevueltas = devueltas;
+  d.LineasRepartidas = repartidas;
+  d.EncabezadosRepartidos = repartidos;
   d.Tecleadas = tecleadas;
   if (lineas != nullptr) d.AlPrecio = alPrecio;
   else d.AlPrecio.reset();

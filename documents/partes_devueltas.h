@@ -135,7 +135,9 @@ struct TDocumentoDevuelto {
   // share of what drives it given back so far (the earlier returns' as they stored it, when
   // LeerTomadoEnEncabezados read them, and its own) less what the earlier returns took as they
   // stored it: one measure of what they took, whether they gave back parts as loaded or at
-  // prices typed again, so that the same returns in any order add up to the same.
+  // prices typed again, so that the same returns in any order add up to the same. The earlier
+  // returns are those that took their shares of the discount and the freight
+  // (LineasRepartidas): one that typed its own is no measure of the others' shares.
   TFigurasDocumento Parte(const TFigurasDevueltas &ahora) const;
   // For a document whose tax is its taxable base times the rate (a purchase: the whole freight is
   // taxed, an exempt good's share of it too), the tax a return takes goes with its base, not with
@@ -156,6 +158,12 @@ struct TDocumentoDevuelto {
   // figures summed (their goods as their headers' "Total Items") and what their headers took.
   TFigurasDevueltas LineasDevueltas;
   TFigurasDocumento EncabezadosTomados;
+  // The same of the earlier returns that took their shares of the discount and the freight, in
+  // the order they were saved: the measure a return's shares of the header's figures are worked
+  // out on (Parte, ParteTecleada). One that typed its own keeps what it waived, whatever order
+  // the returns come in.
+  TFigurasDevueltas LineasRepartidas;
+  TFigurasDocumento EncabezadosRepartidos;
   // What a return whose lines are not parts of the source's (a price typed again), its lines'
   // own figures summed being `ahora`, takes of the header's figures: of each, the rounded share
   // that what drives it carries, given back so far (the goods for the discount and the freight,
@@ -253,6 +261,11 @@ struct TCajasPago {
 // card, retention, what was granted, then credit; a bound below 0 is none): 2570 naming the money
 // part and its bound, 2573 for what was granted (taken back, never paid out), 2571 for the credit.
 void ComprobarTopesDevolucion(const TPagoPorTipo &partes, const TPagoPorTipo &topes);
+// A return's document discount below its share of its source's (`minimo`) or its freight above
+// its share (`maximo`) would give back more than its units were paid: ETarsel 2574 / 2575 naming
+// the bound. A bound below 0 is none.
+void ComprobarDescuentoDevuelto(double descuento, double minimo);
+void ComprobarFleteDevuelto(double flete, double maximo);
 // Raises ETarsel 2572 naming `numero` when a header of `encabezados` under `clave` (the first
 // fields of its primary key) came back whole (status "D"): nothing of it is left to return.
 void ComprobarOrigenDevuelto(plat::Table *encabezados, const QVariantList &clave, const QString &numero);

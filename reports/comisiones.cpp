@@ -12,15 +12,25 @@
 
 namespace {
 
-// What a sales header earns a collections commission on: its amount without tax and without the
-// freight (the freight's own tax taken out when the invoice charged tax on it).
+// The freight a sales header's amount is counted without: its own, the freight's tax taken out
+// when the invoice charged tax on it; none when it charged no tax.
 template <class V>
-long double MontoCobranza(V valor) {
+double FleteSinImpuesto(V valor) {
   const double sinImp = valor("Total Factura Sin Imp.");
   const double r = sinImp == 0 ? 0 : (valor("Total Operación") - sinImp) / sinImp;
   const double flete = valor("Flete");
-  const double d = r == 0 ? 0 : valor("Total Factura") == sinImp ? flete : flete / (1 + r);
-  return static_cast<long double>(sinImp) - d;
+  return r == 0 ? 0 : valor("Total Factura") == sinImp ? flete : flete / (1 + r);
+}
+
+// What a sales header earns a collections commission on: its amount without tax and without the
+// freight.
+template <class V>
+long double MontoCobranza(V valor, double flete) {
+  return static_cast<long double>(valor("Total Factura Sin Imp.")) - flete;
+}
+template <class V>
+long double MontoCobranza(V valor) {
+  return MontoCobranza(valor, FleteSinImpuesto(valor));
 }
 
 }  // namespace
@@ -287,9 +297,7 @@ void TRepComisionVendedor::AcumularVenta() {
   rpt::DataSource &s = *ventas_;
   const double g = s.value(S("Tipo documento")).toString() == QLatin1String("DEV") ? -1 : 1;
   const double sinImp = s.value(S("Total Factura Sin Imp.")).toDouble();
-  const double r = sinImp == 0 ? 0 : (s.value(S("Total Operación")).toDouble() - sinImp) / sinImp;
-  const double flete = s.value(S("Flete")).toDouble();
-  flete_ = r == 0 ? 0 : s.value(S("Total Factura")).toDouble() == sinImp ? flete : flete / (1 + r);
+  flete_ = FleteDeducido();
   // Every figure as the row prints it, the amount without freight what the freight leaves.
   flete_ = CifraDeFila(flete_);
   montoSinImpuesto_ = CifraDeFila(static_cast<long double>(sinImp) * g);
@@ -319,7 +327,8 @@ void TRepComisionVendedor::AcumularCobranza(int fuente) {
     rpt::DataSource &s = *ventas_;
     const bool devolucion = s.value(S("Tipo documento")).toString() == QLatin1String("DEV");
     const double g = devolucion ? -1 : 1;
-    montoCobranza_ = CifraDeFila(MontoCobranza([&s](const char *c) { return s.value(S(c)).toDouble(); }) * g);
+    montoCobranza_ =
+        CifraDeFila(MontoCobranza([&s](const char *c) { return s.value(S(c)).toDouble(); }, FleteDeducido()) * g);
     // A return's commission rounded on its own would leave a cent or more of an invoice returned
     // whole earning, or owing, a commission.
     comisionCobranza_ = devolucion ? -ComisionCobranzaDevuelta(p) : CifraDeFila(p * montoCobranza_ * 0.01);
@@ -334,6 +343,28 @@ void TRepComisionVendedor::AcumularCobranza(int fuente) {
     (*d)[0] += montoCobranza_;
     (*d)[1] += comisionCobranza_;
   }
+}
+
+double TRepComisionVendedor::FleteDeducido() {
+  rpt::DataSource &s = *ventas_;
+  auto fila = [&s](const char *c) { return s.value(S(c)).toDouble(); };
+  const double propio = FleteSinImpuesto(fila);
+  if (s.value(S("Tipo documento")).toString() != QLatin1String("DEV")) return propio;
+  const QString numero = s.value(S("Documento")).toString();
+  const QString origen = s.value(S("Documento Cancelado")).toString();
+  const QString tipoOrigen = s.value(S("Tipo documento cancelado")).toString().trimmed();
+  if (!BuscarClavePrimaria(encabezados_.get(), {origen, tipoOrigen})) return propio;
+  // Its own would take off nothing of a return of goods without tax and all of one with it: the
+  // source's freight, shared as the returns took its freight back (numbered in the order they
+  // were made), comes off the same whatever order they come in.
+  auto deOrigen = [this](const char *c) { return RealCampo(*encabezados_, c); };
+  const double fleteOrigen = FleteSinImpuesto(deOrigen), todo = deOrigen("Flete");
+  long double antes = 0;
+  RecorrerFiltro(encabezados_.get(), FiltroDevoluciones(DEV, origen, tipoOrigen), [&](plat::Table &t) {
+    if (TextoCampo(t, "Status") == QLatin1String("A") || TextoCampo(t, "Documento") >= numero) return;
+    antes += RealCampo(t, "Flete");
+  });
+  return ParteDevuelta(fleteOrigen, antes, fila("Flete"), todo);
 }
 
 double TRepComisionVendedor::ComisionCobranzaDevuelta(double p) {

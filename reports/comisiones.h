@@ -51,6 +51,9 @@ class TRepComisionVendedor : public TRepVentas {
   // The collections commission a return of a cash invoice takes back, at the rate `p`: its share
   // of the invoice's, as its amount is of the invoice's (those of the earlier returns with it).
   double ComisionCobranzaDevuelta(double p);
+  // The freight the current sales header's amount is counted without: a return's is its
+  // cumulative share of what its source's took off.
+  double FleteDeducido();
 
   rpt::DataSource *vendedoresSrc_ = nullptr, *ventas_ = nullptr, *cobranza_ = nullptr;
   // The sales headers, to read a return's invoice and its earlier returns.

@@ -39,6 +39,29 @@ double PorcentajeSobreCosto(double beneficio, double costo) {
 
 // ---- Profit per product ----------------------------------------------------------------------
 
+// A document's lines weigh, together, the net its header holds: a return that took its shares of
+// its source's discount and freight prorates its lines by its source's factor, and they would
+// weigh a cent apart from what it gave back (33.33 x 0.995 = 33.16 of a return of 33.17), so that
+// the source and its returns would not net to what the documents net. Lines without their
+// header, or whose nets add up to nothing, keep their own factor.
+long double TProductosMult::PesoVenta(const QString &documento, const QString &tipo, double ajuste) {
+  const QString clave = tipo + QLatin1Char('|') + documento;
+  if (const auto hallado = pesosVenta_.constFind(clave); hallado != pesosVenta_.constEnd())
+    return *hallado == 0 ? ajuste : *hallado;
+  long double peso = 0;
+  if (encabezadosVenta_ && lineasVenta_ && encabezadosVenta_->findKey({documento, tipo})) {
+    const long double neto = encabezadosVenta_->field(QStringLiteral("Total Factura Sin Imp.")).asFloat();
+    long double lineas = 0;
+    lineasVenta_->setRange({documento, tipo}, {documento, tipo});
+    for (lineasVenta_->first(); !lineasVenta_->eof(); lineasVenta_->next())
+      lineas += lineasVenta_->field(QStringLiteral("Total Sin Imp.")).asFloat();
+    lineasVenta_->cancelRange();
+    if (lineas != 0) peso = neto / lineas;
+  }
+  pesosVenta_.insert(clave, peso);
+  return peso == 0 ? ajuste : peso;
+}
+
 void TProductosMult::CalcularUtilidad() {
   TUtiPPro &u = Utilidad;
   const QString p = Txt(f_->Id);
@@ -76,7 +99,8 @@ void TProductosMult::CalcularUtilidad() {
     if (signo == 0) continue;
     vender(signo, ventas_->field(QStringLiteral("Cantidad")).asFloat(), ventas_->field(QStringLiteral("Costo")).asFloat(),
            static_cast<long double>(ventas_->field(QStringLiteral("Total Sin Imp.")).asFloat()) *
-               ventas_->field(QStringLiteral("Ajuste precio")).asFloat());
+               PesoVenta(Cadena(*ventas_, "Documento"), Cadena(*ventas_, "Tipo documento"),
+                         ventas_->field(QStringLiteral("Ajuste precio")).asFloat()));
   }
   // The parts of composite products sold count under the part's own product.
   partes_->refresh();
@@ -93,7 +117,7 @@ void TProductosMult::CalcularUtilidad() {
     if (signo == 0) continue;
     vender(signo, partes_->field(QStringLiteral("Cantidad")).asFloat(), partes_->field(QStringLiteral("Costo")).asFloat(),
            static_cast<long double>(partes_->field(QStringLiteral("Total Sin Imp.")).asFloat()) *
-               ventasPk_->field(QStringLiteral("Ajuste precio")).asFloat());
+               PesoVenta(Cadena(*ventasPk_, "Documento"), tipo, ventasPk_->field(QStringLiteral("Ajuste precio")).asFloat()));
   }
   u.MontoVentas = static_cast<double>(monto);
   u.CostoVentas = static_cast<double>(costo);

@@ -294,10 +294,12 @@ bool TProductosMult::AbrirTablasDetalle() {
     }
   };
   if (!abrir(inventario_, "TBINVENT", "") || !abrir(moneda_, "TBMONEDA", "")) return false;
+  pesosVenta_.clear();
   switch (tipo_) {
     case 3:
       return abrir(ventas_, "TRIVTAS", "IDProd_TipDoc_Fecha_Doc_") && abrir(partes_, "TRIVPART", "id_producto_") &&
-             abrir(compras_, "TRICMPS", "IDProd_TipDoc_Fecha_Doc_") && abrir(ventasPk_, "TRIVTAS", "");
+             abrir(compras_, "TRICMPS", "IDProd_TipDoc_Fecha_Doc_") && abrir(ventasPk_, "TRIVTAS", "") &&
+             abrir(encabezadosVenta_, "TRVTAS", "") && abrir(lineasVenta_, "TRIVTAS", "");
     case 4: {
       if (!(abrir(ventas_, "TRIVTAS", "IDProd_TipDoc_Fecha_Doc_") && abrir(notasVenta_, "TRTIVTAS", "IDProd_TipDoc_Fecha_Doc_") &&
             abrir(compras_, "TRICMPS", "IDProd_TipDoc_Fecha_Doc_") &&

@@ -174,4 +174,9 @@ class TProductosMult : public TEnlazadorReporte {
   std::unique_ptr<plat::Table> inventario_, moneda_, ventas_, partes_, compras_, pedidos_, lineasPedido_;
   std::unique_ptr<plat::Table> notasVenta_, notasCompra_, opInventario_, ventasPk_, notasVentaPk_;
   std::array<plat::Table *, TMovInv::kFuentes> tablasFuente_{};
+  // The profit per product weighs a sales line's net by what its document holds: the headers and
+  // the lines by document, and each document's weight once worked out (PesoVenta).
+  std::unique_ptr<plat::Table> encabezadosVenta_, lineasVenta_;
+  QHash<QString, long double> pesosVenta_;
+  long double PesoVenta(const QString &documento, const QString &tipo, double ajuste);
 };

@@ -950,6 +950,34 @@ TEST_F(DevolucionPagada, ARetentionAboveWhatWasWithheldIsRefusedWithItsBound) {
                         {"SELECT Efectivo FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", 219.22}});
 }
 
+// What a return's dialog proposes it can save: a discount typed over the proposal moves the
+// proposed credit with the total, as it moves the proposed retention. One unit of P1 on credit to
+// a customer withholding 5 % before tax: 116.00, 5.00 withheld and 111.00 owed. All of it back
+// proposes 5.00 of retention and 111.00 of credit; 10.00 off typed over it: 90.00 + 16 % =
+// 104.40, the retention 5.00 x 104.40 / 116.00 = 4.50 and the credit 104.40 - 4.50 = 99.90, which
+// F9 takes and the save keeps (a credit left at 111.00 would make 115.50 against 104.40, and F9
+// would answer 2561).
+TEST_F(DevolucionPagada, ADiscountTypedOverTheProposalMovesTheProposedCreditWithTheTotal) {
+  const QString factura = FacturaCredito(false, "CR5", "P1", 1);
+  ASSERT_EQ(Col("SELECT printf('%.2f/%.2f', \"Retención\", \"Crédito\") FROM TRVTAS WHERE \"Tipo documento\" = 'FCR'"),
+            QStringList{"5.00/111.00"});
+  auto d = Devolucion(factura, 1);
+  QString propuesto, movido;
+  d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+    propuesto = QString::asprintf("%.2f/%.2f/%.2f/%.2f", p.Total, p.Retencion, p.Credito, p.Efectivo);
+    p.AsignarDescuento(10);
+    movido = QString::asprintf("%.2f/%.2f/%.2f/%.2f", p.Total, p.Retencion, p.Credito, p.Efectivo);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  EXPECT_EQ(Registrar(*d), 0);
+  EXPECT_EQ(propuesto.toStdString(), "116.00/5.00/111.00/0.00");
+  EXPECT_EQ(movido.toStdString(), "104.40/4.50/99.90/0.00");
+  EXPECT_EQ(Col("SELECT printf('%.2f/%.2f/%.2f', \"Total Operación\", \"Retención\", \"Crédito\") FROM TRVTAS "
+                "WHERE \"Tipo documento\" = 'DEV'"),
+            QStringList{"104.40/4.50/99.90"});
+}
+
 // A discount typed in a return's dialog lowers its total, and the retention it gives back stays
 // the return's share of what was withheld on the source, never the customer's rate of the new
 // total; a retention the person typed stays as typed. Two units of P1 to a customer withholding

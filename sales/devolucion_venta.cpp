@@ -218,18 +218,17 @@ double TDevolucionVenta::Retencion() {
   return FormaPago.Retencion;
 }
 
-void TDevolucionVenta::ProrratearOrigen() {
-  if (const std::optional<TFigurasDocumento> p = ParteOrigen()) {
-    SegundoDescuento = p->Descuento;
-    Flete = p->Flete;
-    SetItemsChanged(true);
-    return;
-  }
+TFigurasDocumento TDevolucionVenta::ParteDeDescuentoYFlete() {
+  if (const std::optional<TFigurasDocumento> p = ParteOrigen()) return *p;
   // Lines that are not parts of the source's (a price typed again) weigh by their goods, with
   // the goods the earlier returns gave back.
   TFigurasDevueltas bienes;
   bienes.Total = TotalItems();
-  const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(bienes);
+  return OrigenDevuelto.ParteTecleada(bienes);
+}
+
+void TDevolucionVenta::ProrratearOrigen() {
+  const TFigurasDocumento p = ParteDeDescuentoYFlete();
   SegundoDescuento = p.Descuento;
   Flete = p.Flete;
   SetItemsChanged(true);
@@ -273,18 +272,19 @@ void TDevolucionVenta::PrepararFormaPago(TFormaPagoVenta &pago) {
     pago.MaximoTarjeta = MaximoTarjeta();
     pago.MaximoRetencion = MaximoRetencion();
     pago.MaximoCredito = MaximoCredito();
-    // A discount or freight typed over the proposal proposes the retention's share again.
+    // A discount or freight typed over the proposal proposes the retention's share again, and
+    // every other part with it.
     pago.RetencionDeTotal = RetencionDeTotal();
     // Its share of the retention withheld on the source, what the source still owes, then the
     // rest the ways the source was settled beyond that; what was granted is taken back as it is.
-    const TPagoPorTipo propuesta = ProponerDevolucion(PagoOrigen.Liquidacion, pago.Total);
-    pago.Efectivo = propuesta.Efectivo;
-    pago.Cheque = propuesta.Cheque;
-    pago.Tarjeta = propuesta.Tarjeta;
-    pago.Retencion = propuesta.Retencion;
-    pago.Credito = propuesta.Credito;
-    pago.DescuentoProntoPago = propuesta.Concedido;
-    pago.ActualizarVuelto();
+    pago.PropuestaDeTotal = [liquidacion = PagoOrigen.Liquidacion](double total) {
+      return ProponerDevolucion(liquidacion, total);
+    };
+    pago.Proponer(pago.PropuestaDeTotal(pago.Total));
+    // Its units were paid their share of the source's discount and freight, and no more.
+    const TFigurasDocumento parte = ParteDeDescuentoYFlete();
+    pago.MinimoDescuento = parte.Descuento;
+    pago.MaximoFlete = parte.Flete;
   }
 }
 
@@ -301,6 +301,9 @@ void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   if (OrigenCargado && !SinCobro()) {
     FijarTopes(pago.Total);
     ComprobarTopes(f);
+    const TFigurasDocumento parte = ParteDeDescuentoYFlete();
+    ComprobarDescuentoDevuelto(pago.Descuento, parte.Descuento);
+    ComprobarFleteDevuelto(pago.Flete, parte.Flete);
   }
   FormaPago = f;
   AceptarRetencion(FormaPago.Retencion);

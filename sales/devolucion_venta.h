@@ -105,6 +105,9 @@ class TDevolucionVenta : public TVentas {
   bool SinCobro() const;
   // The source's discount and freight by the share of its goods returned.
   void ProrratearOrigen();
+  // That share, as ProrratearOrigen takes it: the least discount and the most freight the return
+  // may take (ETarsel 2574 / 2575 from TomarFormaPago beyond them).
+  TFigurasDocumento ParteDeDescuentoYFlete();
   void PrepararFormaPago(TFormaPagoVenta &pago);
   // Takes back what the dialog accepted; ETarsel 2570 / 2571 for an amount above its bound.
   void TomarFormaPago(const TFormaPagoVenta &pago);

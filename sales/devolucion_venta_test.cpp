@@ -20,6 +20,7 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "platform/data/server.h"
@@ -427,24 +428,8 @@ void ProductosDePrecio(const QString &carpeta) {
 // discount and freight typed in its payment dialog, paid in cash; its number.
 QString VentaConDescuentoYFlete(const QString &carpeta, TInterfazVentasPrueba &interfaz, const char *producto,
                                 double cantidad, double descuento, double flete, const char *cliente = "CN1") {
-  TFacturaVenta f;
-  f.Interfaz = &interfaz;
-  f.Gaveta = [] {};
-  EXPECT_TRUE(f.AbrirTablas(carpeta));
-  f.NuevoDocumento();
-  f.AsignarCliente(cliente);
-  f.AsignarVendedor("V1");
-  TInventarioItemVenta &l = f.AgregarLinea();
-  l.AsignarCodigo(producto);
-  l.AsignarCantidad(cantidad);
-  f.DialogoFormaPago = [&](TFormaPagoVenta &p) {
-    if (descuento != 0) p.AsignarDescuento(descuento);
-    if (flete != 0) p.AsignarFlete(flete);
-    p.Registrar();
-    return p.Aceptado;
-  };
-  EXPECT_EQ(Registrar(f), 0);
-  return f.Numero;
+  return tarsel_test::FacturaConDescuentoYFlete(carpeta, interfaz, {{QString::fromLatin1(producto), cantidad}}, descuento,
+                                                flete, QString::fromLatin1(cliente));
 }
 
 // A price typed above the source line's would give back more than the line was paid: a sale of
@@ -727,6 +712,61 @@ TEST_F(DevolucionVenta, PartsAfterAPriceTypedAgainBookNoMoreNetThanTheSourceLeft
             QStringList{"-93.20/-93.20"});
 }
 
+// A return's discount below its share of the source's, or its freight above its share, would give
+// back more than its units were paid: it is refused at its box naming the share, the figures
+// staying as proposed, and at the save when it reaches the return without its box, nothing
+// written. 3 x 10.00 at 12 % with 0.30 off and 0.15 of freight; one unit back takes 0.30 x 10 / 30
+// = 0.10 of the discount and 0.05 of the freight: a discount of 0, 0.09 or 0.3 % (0.03) is
+// refused with 2574 naming 0.10, a freight of 0.06 or 1 % (0.10) with 2575 naming 0.05; a
+// discount of 0.11 and a freight of 0.04 give back less and are taken.
+TEST_F(DevolucionVenta, ADiscountBelowItsShareOrAFreightAboveItIsRefusedAtItsBoxAndAtTheSave) {
+  ProductosDePrecio(carpeta);
+  const QString factura = VentaConDescuentoYFlete(carpeta, interfaz, "P12", 3, 0.30, 0.15);
+  using TCaja = TFormaPagoVenta::TCajaDesglose;
+  const struct {
+    TCaja caja;
+    double valor;
+    int mensaje;
+  } casos[] = {{TCaja::Descuento, 0, 2574},     {TCaja::Descuento, 0.09, 2574}, {TCaja::PorcDescuento, 0.3, 2574},
+               {TCaja::Flete, 0.06, 2575},      {TCaja::PorcFlete, 1, 2575},    {TCaja::Descuento, 0.11, 0},
+               {TCaja::Flete, 0.04, 0}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 en %2").arg(c.valor).arg(static_cast<int>(c.caja)).toStdString());
+    auto d = Devolucion(factura, FCN, 1);
+    d->ProrratearOrigen();
+    TFormaPagoVenta pago;
+    d->PrepararFormaPago(pago);
+    ASSERT_DOUBLE_EQ(pago.Descuento, 0.10);
+    ASSERT_DOUBLE_EQ(pago.Flete, 0.05);
+    int mensaje = 0;
+    QString texto;
+    TCampoPagoVenta campo = TCampoPagoVenta::Ninguno;
+    try {
+      pago.SalirDeCaja(c.caja, c.valor, true);
+    } catch (const EPagoVenta &e) {
+      mensaje = e.Numero();
+      texto = e.Texto();
+      campo = e.Campo;
+    }
+    EXPECT_EQ(mensaje, c.mensaje);
+    if (c.mensaje == 0) continue;
+    const bool descuento = c.mensaje == 2574;
+    EXPECT_EQ(campo, descuento ? TCampoPagoVenta::Descuento : TCampoPagoVenta::Flete);
+    EXPECT_TRUE(texto.contains(MontoConMiles(descuento ? 0.10 : 0.05))) << texto.toStdString();
+    EXPECT_DOUBLE_EQ(pago.Descuento, 0.10);
+    EXPECT_DOUBLE_EQ(pago.Flete, 0.05);
+    // Set without its box, it is refused at the save.
+    d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+      if (descuento) p.Descuento = c.caja == TCaja::Descuento ? c.valor : 0.03;
+      else p.Flete = c.caja == TCaja::Flete ? c.valor : 0.10;
+      p.Aceptado = true;
+      return true;
+    };
+    EXPECT_EQ(Registrar(*d), c.mensaje);
+    EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV'"), 0);
+  }
+}
+
 // The same returns of one sale in every order give back the same in every column: their headers,
 // their lines, their cash rows and their book rows, summed. A part at the price as loaded counts
 // what the earlier returns stored, as one at a price typed again does, and the units loaded so
@@ -765,6 +805,13 @@ TEST_F(DevolucionVenta, PartsAfterAPriceTypedAgainBookNoMoreNetThanTheSourceLeft
 //   with the base: 0.39 at 27.17 (10.60, base 9.46) and 0.39 at 28.43 (11.09) come to 21.69, base
 //   19.37, fiscal tax 2.32, whose units' base is 50.04 - 30.23 = 19.81; the second alone, held to
 //   its units' 40.13 - 30.23 = 9.90 of the base, would book 19.36 and 2.33.
+//   3 x 10.00 at 12 % less 0.30 with 0.15 of freight: 29.85, tax 3.58 (its lines' 3.60), 33.43.
+//   One unit back with 1.00 typed as its discount and no freight (it waives 0.90 and 0.05): 9.00,
+//   tax 1.20 x 9.00 / 10.00 = 1.08, 10.08; two as proposed take their shares as though it had
+//   not come: 0.20 off and 0.10 of freight, 19.90, tax 3.58 x 2.40 / 3.60 = 2.387, 2.39, 22.29;
+//   32.37 in both orders. Taking "all so far less what the earlier took" after it, they would
+//   take back what it waived: nothing off and 0.15 of freight, 20.15, tax 2.50, 32.73. So with
+//   three parts, one typing a larger discount and one a smaller freight at a price typed again.
 TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   ProductosDePrecio(carpeta);
   Fila(carpeta, "TBINVENT", {{"Id", "P33"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -794,6 +841,8 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
                              {"Existencia Deposito 1", 1000}});
   struct Parte {
     double cantidad, precio;  // precio 0: as loaded
+    // Typed in its dialog; below 0: as proposed.
+    double descuento = -1, flete = -1;
   };
   const struct Caso {
     const char *cliente, *producto;
@@ -811,6 +860,8 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       {"CN1", "F12", 1.64, 0.73, 0, {{1.31, 0}, {0.33, 17.87}}, "29.89/0.73/0.00/29.16/3.51/32.67"},
       {"NC1", "F25", 1.97, 0, 0, {{0.40, 28.32}, {0.39, 28.20}, {0.39, 28.41}}, "33.41/0.00/0.00/33.41/0.00/33.41"},
       {"NC1", "F25", 1.97, 0, 0, {{0.39, 27.17}, {0.39, 28.43}}, "21.69/0.00/0.00/21.69/0.00/21.69"},
+      {"CN1", "P12", 3, 0.30, 0.15, {{1, 0, 1.00, 0}, {2, 0}}, "30.00/1.20/0.10/28.90/3.47/32.37"},
+      {"CN1", "P12", 3, 0.30, 0.15, {{1, 0, 0.50, -1}, {1, 9.50, -1, 0.01}, {1, 0}}, ""},
   };
   const auto sumaDe = [&](const char *tabla, const QStringList &expresiones, const QString &donde) {
     QStringList s;
@@ -839,6 +890,13 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
         const Parte &p = c.partes[static_cast<size_t>(i)];
         auto d = Devolucion(factura, FCN, p.cantidad);
         if (p.precio != 0) d->Lineas[0].AsignarPrecio(p.precio);
+        if (p.descuento >= 0 || p.flete >= 0)
+          d->DialogoFormaPago = [&p](TFormaPagoVenta &f) {
+            if (p.descuento >= 0) f.AsignarDescuento(p.descuento);
+            if (p.flete >= 0) f.AsignarFlete(p.flete);
+            f.Registrar();
+            return f.Aceptado;
+          };
         ASSERT_EQ(Registrar(*d), 0) << p.cantidad << " " << p.precio;
         devoluciones << "'" + d->Numero + "'";
       }

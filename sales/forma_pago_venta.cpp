@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "core/base/centavos.h"
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
@@ -26,6 +27,7 @@ void TFormaPagoVenta::Preparar(std::uint32_t opciones, const TFormaPago &pago, c
   Opciones = opciones;
   Aceptado = false;
   RetencionTecleada = false;
+  propuesta_.reset();
   const TDesgloseFormato1 &d = desglose.F1;
   PrimerDescuento = PorcPrimerDescuento = TotalItems = Descuento = PorcDescuento = Flete = PorcFlete = 0;
   if (Muestra(fpDescuentoProductos) && L(d.DescuentoProductos) + d.TotalItems != 0) {
@@ -113,6 +115,20 @@ void TFormaPagoVenta::Recalcular() {
   // A retention typed is the person's; one proposed follows the total.
   if (Muestra(fpRetencion) && !RetencionTecleada)
     Retencion = RetencionDeTotal ? RetencionDeTotal(Total) : R2(L(Total) * PorcRetencion);
+  // So do the other parts a return proposed: a credit held at the old total beside a retention
+  // that followed the new one would be more than the dialog could save.
+  if (PropuestaDeTotal && propuesta_) {
+    const TPagoPorTipo nueva = PropuestaDeTotal(Total), &antes = *propuesta_;
+    const auto sigue = [](double &parte, double propuesta, double nuevo) {
+      if (EnCentavos(parte) == EnCentavos(propuesta)) parte = nuevo;
+    };
+    sigue(Efectivo, antes.Efectivo, nueva.Efectivo);
+    sigue(Cheque, antes.Cheque, nueva.Cheque);
+    sigue(Tarjeta, antes.Tarjeta, nueva.Tarjeta);
+    sigue(Credito, antes.Credito, nueva.Credito);
+    DescuentoProntoPago = nueva.Concedido;
+    propuesta_ = TPagoPorTipo{Efectivo, Cheque, Tarjeta, Retencion, Credito, DescuentoProntoPago};
+  }
   AjustarCajaAlTotal(Total, Efectivo, Cheque, Muestra(fpTarjeta) ? &Tarjeta : nullptr,
                      [this](double x) { return Restante(x); });
   ActualizarVuelto();
@@ -123,8 +139,48 @@ void TFormaPagoVenta::AsignarRetencion(double monto) {
   RetencionTecleada = true;
 }
 
+double TFormaPagoVenta::MontoDesglose(TCajaDesglose caja, double valor) const {
+  switch (caja) {
+    case TCajaDesglose::Descuento:
+      return valor > 0 && TotalItems > 0 && L(TotalItems) + Flete - valor > 0 ? R2(valor) : 0.0;
+    case TCajaDesglose::PorcDescuento: {
+      if (valor <= 0 || valor >= 100) return 0;
+      const double d = R2(L(TotalItems) * valor * 0.01L);
+      return L(TotalItems) + Flete - d <= 0 ? 0.0 : d;
+    }
+    case TCajaDesglose::Flete: return TotalItems > 0 ? R2(valor) : 0.0;
+    case TCajaDesglose::PorcFlete: return valor > 0 ? R2(L(TotalItems) * valor * 0.01L) : 0.0;
+  }
+  return 0;
+}
+
+void TFormaPagoVenta::ComprobarDesglose(TCajaDesglose caja, double valor) const {
+  const double monto = MontoDesglose(caja, valor);
+  try {
+    if (caja == TCajaDesglose::Descuento || caja == TCajaDesglose::PorcDescuento)
+      ComprobarDescuentoDevuelto(monto, MinimoDescuento);
+    else
+      ComprobarFleteDevuelto(monto, MaximoFlete);
+  } catch (const ETarsel &e) {
+    const bool descuento = caja == TCajaDesglose::Descuento || caja == TCajaDesglose::PorcDescuento;
+    throw EPagoVenta(e.Texto(), e.Numero(), descuento ? TCampoPagoVenta::Descuento : TCampoPagoVenta::Flete);
+  }
+}
+
+void TFormaPagoVenta::Proponer(const TPagoPorTipo &p) {
+  Efectivo = p.Efectivo;
+  Cheque = p.Cheque;
+  Tarjeta = p.Tarjeta;
+  Credito = p.Credito;
+  if (!RetencionTecleada) Retencion = p.Retencion;
+  DescuentoProntoPago = p.Concedido;
+  propuesta_ = TPagoPorTipo{Efectivo, Cheque, Tarjeta, Retencion, Credito, DescuentoProntoPago};
+  ActualizarVuelto();
+}
+
 void TFormaPagoVenta::AsignarDescuento(double monto) {
   ComprobarPartePago(QStringLiteral("Descuento"), monto);
+  ComprobarDesglose(TCajaDesglose::Descuento, monto);
   if (monto > 0 && TotalItems > 0 && L(TotalItems) + Flete - monto > 0) {
     Descuento = monto;
     PorcDescuento = D(L(monto) / TotalItems * 100);
@@ -136,6 +192,7 @@ void TFormaPagoVenta::AsignarDescuento(double monto) {
 
 void TFormaPagoVenta::AsignarPorcDescuento(double porcentaje) {
   ComprobarPartePago(QStringLiteral("Descuento"), porcentaje);
+  ComprobarDesglose(TCajaDesglose::PorcDescuento, porcentaje);
   if (porcentaje <= 0 || porcentaje >= 100) {
     Descuento = PorcDescuento = 0;
   } else {
@@ -150,6 +207,7 @@ void TFormaPagoVenta::AsignarPorcDescuento(double porcentaje) {
 
 void TFormaPagoVenta::AsignarFlete(double monto) {
   ComprobarPartePago(QStringLiteral("Flete"), monto);
+  ComprobarDesglose(TCajaDesglose::Flete, monto);
   if (TotalItems > 0) {
     Flete = monto;
     PorcFlete = D(L(monto) / TotalItems * 100);
@@ -164,6 +222,7 @@ void TFormaPagoVenta::AsignarPorcFlete(double porcentaje) {
   if (porcentaje > 0) {
     const double flete = R2(L(TotalItems) * porcentaje * 0.01L);
     ComprobarPartePago(QStringLiteral("Flete"), flete);
+    ComprobarDesglose(TCajaDesglose::PorcFlete, porcentaje);
     PorcFlete = porcentaje;
     Flete = flete;
   } else {

@@ -17,9 +17,11 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/base/excepciones.h"
 #include "core/base/tipos.h"
+#include "documents/partes_devueltas.h"
 
 // The rows a document lets its payment dialog show.
 enum : std::uint32_t {
@@ -44,7 +46,19 @@ enum : std::uint32_t {
 };
 
 // The box a refused registration sends the user back to.
-enum class TCampoPagoVenta { Ninguno, Efectivo, Cheque, NumeroCheque, Tarjeta, NumeroTarjeta, Retencion, Credito, Vence };
+enum class TCampoPagoVenta {
+  Ninguno,
+  Efectivo,
+  Cheque,
+  NumeroCheque,
+  Tarjeta,
+  NumeroTarjeta,
+  Retencion,
+  Credito,
+  Vence,
+  Descuento,
+  Flete
+};
 
 class EPagoVenta : public ETarsel {
  public:
@@ -84,6 +98,16 @@ class TFormaPagoVenta {
   // The person typed the retention (AsignarRetencion): it is theirs, and a discount or freight
   // typed afterwards leaves it as it is; only a proposed one follows the total.
   bool RetencionTecleada = false;
+  // A return's whole proposal for a total (its retention, credit and money as the document
+  // proposes them, what was granted taken back): a discount or freight typed in the dialog
+  // proposes again every part the person did not type, so that what the dialog shows it can save.
+  std::function<TPagoPorTipo(double total)> PropuestaDeTotal;
+  // The parts as proposed for the total the dialog now shows (PropuestaDeTotal).
+  void Proponer(const TPagoPorTipo &propuesta);
+  // A return's bounds on its document discount and freight: its units were paid their share of
+  // the source's discount and freight, so its discount is never less than that share and its
+  // freight never more; below 0, none.
+  double MinimoDescuento = -1, MaximoFlete = -1;
 
   // Copies the records in and fills the first shown payment box with what is uncovered.
   void Preparar(std::uint32_t opciones, const TFormaPago &pago, const TDesgloseOperacion &desglose);
@@ -121,6 +145,9 @@ class TFormaPagoVenta {
   // into it (`tecleado`). One passed through with Tab changes nothing: the percent it shows, read
   // back, is not the one worked out, and would move the amount typed beside it.
   void SalirDeCaja(TCajaDesglose caja, double valor, bool tecleado);
+  // EPagoVenta 2574 / 2575 at its box when `valor` in `caja` would take the discount below
+  // MinimoDescuento or the freight above MaximoFlete; the figures stay as they were.
+  void ComprobarDesglose(TCajaDesglose caja, double valor) const;
   // Entering an empty payment box fills it with what is uncovered (true when it did). Credit
   // also sets the days to the customer's maximum.
   bool LlenarAlEntrar(TCampoPagoVenta caja);
@@ -149,4 +176,8 @@ class TFormaPagoVenta {
   double porcImpuestoExacto_ = 0;  // the breakdown's rate, unrounded
   // The document's totals under another discount and freight (the breakdown's `Totales`).
   std::function<TDesgloseFormato1(double, double)> totales_;
+  // What Proponer last put in each part, to tell a part the person typed from one proposed.
+  std::optional<TPagoPorTipo> propuesta_;
+  // The discount or the freight `valor` left in `caja` would set, in whole cents.
+  double MontoDesglose(TCajaDesglose caja, double valor) const;
 };

@@ -94,7 +94,7 @@ class ComisionDevuelta : public ::testing::Test {
     FijarSistemaImpresoras(nullptr);
   }
   double Numero(const QString &sql) const { return tarsel_test::Numero(carpeta, sql); }
-  rpt::RenderedReport Ejecutar(bool detalle) {
+  rpt::RenderedReport Ejecutar(bool detalle, const QDate &dia = QDate(2026, 3, 10)) {
     enlace.reset();
     if (reporte) reporte->closeDataSets();
     reporte = std::make_unique<rpt::Report>();
@@ -104,8 +104,8 @@ class ComisionDevuelta : public ::testing::Test {
     reporte->vocabulary = VocabularioTarsel();
     auto b = std::make_unique<TRepComisionVendedor>();
     EXPECT_TRUE(b->Enlazar(*reporte));
-    TFiltroReporte filtro(TRepVentas::Descripcion(6), QDate(2026, 3, 10));
-    filtro.FijarFechas("Fechas", true, QDate(2026, 3, 10), QDate(2026, 3, 10));
+    TFiltroReporte filtro(TRepVentas::Descripcion(6), dia);
+    filtro.FijarFechas("Fechas", true, dia, dia);
     if (detalle) filtro.FijarEleccion("rgComVen", 1);
     b->AplicarFiltro(filtro);
     enlace = std::move(b);
@@ -163,6 +163,49 @@ TEST_F(ComisionDevuelta, ElInformeDelDiaNoCobraComisionPorLaFacturaDevueltaEnter
   EXPECT_EQ(De(detalle, "ComisionCobranzaVTA"), Ordenadas({"2.90", "1.00", "-0.97", "-0.96", "-0.97"}));
   EXPECT_EQ(De(detalle, "TotalComisionVenta"), std::string("5.00"));
   EXPECT_EQ(De(detalle, "TotalComisionCobranza"), std::string("1.00"));
+}
+
+// A return's freight comes off its amount as its share of what its source's freight took off,
+// whatever its own goods: the same returns in two orders take off the same. The 11th of March,
+// P2 (50.00, 16 %) and PE (10.00, exempt) sold together with 0.03 of freight, twice: 60.03, tax
+// 8.00, 0.03 off its amount (it charged tax), 60.00. The first comes back P2 first (0.03 of the
+// freight, 50.00 x 0.03 / 60.00 = 0.025) then PE (none); the second PE first (0.01: 0.005) then
+// P2 (0.02). Each return takes off its share of the 0.03 by its freight: 0.03 and 0.00, 0.01
+// and 0.02; both 60.00, and with a sale of P2 alone (50.00) the day sells and collects 50.00. A
+// return's own rule (nothing off goods without tax) would leave PE's 10.01 whole and the day at
+// 49.99.
+TEST_F(ComisionDevuelta, ElFleteDeUnaDevolucionEsSuParteDelDeSuOrigenEnCualquierOrden) {
+  Fila(carpeta, "TBINVENT", {{"Id", "PE"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto PE"}, {"Precio máximo", 10.0}, {"Precio oferta", 8},
+                             {"Precio mayor", 7}, {"Precio mínimo", 6}, {"Costo actual", 5}, {"Costo promedio", 5},
+                             {"Impuesto", 0}, {"Exento de Impuesto", true}, {"Cantidad", 100},
+                             {"Existencia Deposito 1", 100}});
+  tarsel_test::ScopedEnv f("TARSEL_FECHA", "2026-03-11T10:00:00");
+  const auto vender = [&](const QList<QPair<QString, double>> &lineas, double flete) {
+    return tarsel_test::FacturaConDescuentoYFlete(carpeta, interfaz, lineas, 0, flete, "CN1");
+  };
+  const auto devolver = [&](const QString &factura, const QString &producto) {
+    TDevolucionVenta d;
+    d.Interfaz = &interfaz;
+    ASSERT_TRUE(d.AbrirTablas(carpeta));
+    d.NuevoDocumento();
+    d.CargarDocumento(factura, FCN);
+    for (int i = d.Lineas.size() - 1; i >= 0; --i)
+      if (d.Lineas[i].Codigo != producto) d.EliminarItem(i);
+    ASSERT_EQ(d.Lineas.size(), 1);
+    ASSERT_TRUE(d.Registrar());
+  };
+  const QString primera = vender({{"P2", 1}, {"PE", 1}}, 0.03), segunda = vender({{"P2", 1}, {"PE", 1}}, 0.03);
+  vender({{"P2", 1}}, 0);
+  ASSERT_DOUBLE_EQ(Numero("SELECT \"Total Operación\" FROM TRVTAS WHERE Documento = '" + primera + "' AND \"Tipo documento\" = 'FCN'"),
+                   68.03);
+  devolver(primera, "P2");
+  devolver(primera, "PE");
+  devolver(segunda, "PE");
+  devolver(segunda, "P2");
+  const rpt::RenderedReport resumen = Ejecutar(false, QDate(2026, 3, 11));
+  EXPECT_EQ(De(resumen, "ResumenMontoVenta"), std::string("50.00"));
+  EXPECT_EQ(De(resumen, "ResumenMontoCobranza"), std::string("50.00"));
 }
 
 }  // namespace

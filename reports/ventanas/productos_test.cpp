@@ -621,6 +621,32 @@ TEST_F(Productos, UnCompuestoDevueltoDevuelveSusPartes) {
   EXPECT_EQ(De(out, "MontoVentas"), QStringList{"200.00"});
 }
 
+// The profit per product weighs each document's lines by what the document holds, so that a sale
+// and its returns net to what the documents net. 3 x 33.33 at 16 % to a contributor, 1.00 off and
+// 0.50 of freight: 99.49. One unit back as proposed takes 0.33 off and 0.17 of freight: 33.17;
+// the other two with 0.93 typed off and 0.33 of freight: 66.06. The documents net 99.49 - 33.17 -
+// 66.06 = 0.26, the product's sales; the first return's lines at the sale's factor (0.995) would
+// weigh 33.33 x 0.995 = 33.16, and the product 0.27.
+TEST_F(Productos, LaUtilidadPesaCadaDocumentoPorLoQueTiene) {
+  Producto("P33", {{"Precio máximo", 33.33}, {"Impuesto", 16}, {"Costo actual", 0}, {"Costo promedio", 0}});
+  const QString factura = tarsel_test::FacturaConDescuentoYFlete(carpeta, interfaz, {{"P33", 3}}, 1.00, 0.50, "C1");
+  // The first as proposed; the other with its discount and freight typed.
+  for (const auto &[cantidad, tecleado, fleteTecleado] : {std::tuple{1.0, -1.0, -1.0}, {2.0, 0.93, 0.33}}) {
+    auto d = tarsel_test::DevolucionDeUnaLinea(carpeta, interfaz, factura, FCN, cantidad);
+    d->DialogoFormaPago = [descuento = tecleado, flete = fleteTecleado](TFormaPagoVenta &p) {
+      if (descuento >= 0) p.AsignarDescuento(descuento);
+      if (flete >= 0) p.AsignarFlete(flete);
+      p.Registrar();
+      return p.Aceptado;
+    };
+    ASSERT_EQ(tarsel_test::Registrar(*d), 0);
+  }
+  ASSERT_EQ(tarsel_test::Columna(carpeta, "SELECT printf('%.2f', \"Total Factura\") FROM TRVTAS ORDER BY \"Tipo documento\" DESC, Documento"),
+            (QStringList{"99.49", "33.17", "66.06"}));
+  const rpt::RenderedReport out = Ejecutar(3, [](TFiltroReporte &x) { x.FijarRango("ID", "P33", "P33"); });
+  EXPECT_EQ(De(out, "MontoVentas"), QStringList{"0.26"});
+}
+
 TEST_F(Productos, LasEtiquetasSalenTantasComoCopiasYSuCodigoSeLee) {
   Producto("ETQ-0042", {{"Precio máximo", 25}, {"Descripción", "Martillo de carpintero"}});
   Producto("ZZ9", {});

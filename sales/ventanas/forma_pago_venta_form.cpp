@@ -254,6 +254,14 @@ void TFormaDePagoForm::ConectarCajas() {
                                      {ERetencion, "Retención"}, {ECredito, "Crédito"}, {ESegundoDescuento, "Descuento"},
                                      {EPorcSegundoDescuento, "Descuento"}, {EFlete, "Flete"}, {EPorcFlete, "Flete"}})
     ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
+  // A return's discount below its share, or its freight above it, is refused at its box too.
+  using TCaja = TFormaPagoVenta::TCajaDesglose;
+  for (const auto &[caja, c] : {std::pair{ESegundoDescuento, TCaja::Descuento}, {EPorcSegundoDescuento, TCaja::PorcDescuento},
+                                {EFlete, TCaja::Flete}, {EPorcFlete, TCaja::PorcFlete}})
+    caja->ComprobarSalida = [this, caja, c, parte = caja->ComprobarSalida](double v) {
+      if (parte) parte(v);
+      if (caja->Modificado()) Reglas.ComprobarDesglose(c, v);
+    };
   // A due date beyond the credit days is refused as the box is left, like every other box.
   TSalidaCaja::Vigilar(EVence, [this](QWidget *) {
     if (escribiendo_ || !isVisible()) return;
@@ -464,6 +472,8 @@ void TFormaDePagoForm::Enfocar(TCampoPagoVenta campo) {
     case TCampoPagoVenta::Retencion: w = ERetencion; break;
     case TCampoPagoVenta::Credito: w = ECredito; break;
     case TCampoPagoVenta::Vence: w = EVence; break;
+    case TCampoPagoVenta::Descuento: w = ESegundoDescuento; break;
+    case TCampoPagoVenta::Flete: w = EFlete; break;
     case TCampoPagoVenta::Ninguno: break;
   }
   if (w) {

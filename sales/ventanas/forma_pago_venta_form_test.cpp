@@ -151,6 +151,49 @@ TEST(FormaDePagoForm, AnAmountOverTheLimitIsRefusedOnceAndEscStillCloses) {
   EXPECT_EQ(cajas.numbers(), QList<int>{2533});
 }
 
+// A return's dialog holds its discount at least at its share of the source's (0.10) and its
+// freight at most at its share (0.05), as the return proposes them: a discount of 0 or 0.3 % of
+// 10.00 (0.03) is refused as its box is left, with 2574, a freight of 0.06 or 1 % (0.10) with
+// 2575; the box keeps the focus and the figures stay as proposed. A discount of 0.11 is taken.
+TEST(FormaDePagoForm, AReturnsDiscountBelowItsShareOrFreightAboveItIsRefusedAtItsBox) {
+  tarsel_test::ScriptedDialogs cajas;
+  const struct {
+    const char *caja, *texto;
+    int mensaje;
+  } casos[] = {{"ESegundoDescuento", "0", 2574}, {"EPorcSegundoDescuento", "0.3", 2574}, {"EFlete", "0.06", 2575},
+               {"EPorcFlete", "1", 2575},        {"ESegundoDescuento", "0.11", 0}};
+  for (const auto &k : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(k.caja), QLatin1String(k.texto)).toStdString());
+    TFormaDePagoForm f;
+    f.Reglas.MinimoDescuento = 0.10;
+    f.Reglas.MaximoFlete = 0.05;
+    TDesgloseOperacion d = Desglose(10);
+    d.F1.Descuento = 0.10;
+    d.F1.Flete = 0.05;
+    d.F1.TotalNeto = d.F1.TotalOperacion = 9.95;
+    f.Preparar(0x37FEF & ~0x300u, TFormaPago{}, d);
+    Mostrar(f);
+    auto *caja = f.findChild<TRxCalcEdit *>(QLatin1String(k.caja));
+    ASSERT_TRUE(caja);
+    Teclear(caja, QLatin1String(k.texto));
+    const qsizetype antes = cajas.numbers().size();
+    QTest::keyClick(caja, Qt::Key_Tab);
+    QApplication::processEvents();
+    if (k.mensaje == 0) {
+      EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{});
+      EXPECT_DOUBLE_EQ(f.Reglas.Descuento, 0.11);
+      EXPECT_DOUBLE_EQ(f.Reglas.Total, 9.94);
+      continue;
+    }
+    EXPECT_EQ(cajas.numbers().mid(antes), QList<int>{k.mensaje});
+    EXPECT_EQ(QApplication::focusWidget(), caja);
+    EXPECT_DOUBLE_EQ(f.Reglas.Descuento, 0.10);
+    EXPECT_DOUBLE_EQ(f.Reglas.Flete, 0.05);
+    EXPECT_DOUBLE_EQ(f.Reglas.Total, 9.95);
+    f.reject();
+  }
+}
+
 // A total of 1,000,000,000,000.00 with 12 % tax, 1,120,000,000,000.00 to pay: the cash it fills
 // shows all of it, and every money box of the dialog shows its largest figure whole.
 TEST(FormaDePagoForm, EveryMoneyBoxShowsItsLargestFigureWhole) {

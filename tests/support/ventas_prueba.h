@@ -14,6 +14,7 @@
 #include "core/base/configuracion.h"
 #include "core/base/excepciones.h"
 #include "sales/devolucion_venta.h"
+#include "sales/factura_venta.h"
 #include "sales/ventas.h"
 #include "support/carpeta_prueba.h"
 #include "support/datos_maestros.h"
@@ -111,6 +112,33 @@ inline void MaestrosImpresos(DatosMaestros &datos) {
   datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", \"Costo actual\", "
             "Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
             "('P1','P','GEN','BS','TORNILLO 3/8',10,4,16,100,100), ('P2','P','GEN','BS','TUERCA 3/8',2.5,1,16,100,100)");
+}
+
+// A cash invoice to `cliente` by salesperson V1 of `lineas` (product and quantity, at its price),
+// with the document discount and freight typed in its payment dialog; its number.
+inline QString FacturaConDescuentoYFlete(const QString &carpeta, TInterfazVentas &interfaz,
+                                         const QList<QPair<QString, double>> &lineas, double descuento, double flete,
+                                         const QString &cliente) {
+  TFacturaVenta f;
+  f.Interfaz = &interfaz;
+  f.Gaveta = [] {};
+  EXPECT_TRUE(f.AbrirTablas(carpeta));
+  f.NuevoDocumento();
+  f.AsignarCliente(cliente);
+  f.AsignarVendedor("V1");
+  for (const auto &[producto, cantidad] : lineas) {
+    TInventarioItemVenta &l = f.AgregarLinea();
+    l.AsignarCodigo(producto);
+    l.AsignarCantidad(cantidad);
+  }
+  f.DialogoFormaPago = [&](TFormaPagoVenta &p) {
+    if (descuento != 0) p.AsignarDescuento(descuento);
+    if (flete != 0) p.AsignarFlete(flete);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  EXPECT_EQ(Registrar(f), 0);
+  return f.Numero;
 }
 
 // A return loaded from the one-line document (`numero`, `tipo`) as the window loads it, its line
