@@ -116,6 +116,7 @@ bool TRepInformeVenta::Enlazar(rpt::Report &reporte) {
     totalDias_ = int(FechaInicial.daysTo(FechaFinal));
     FechaDia = FechaInicial;
     primeraVez_ = true;
+    devoluciones_.reset();
     imprimir = true;
     MostrarCondiciones(false);
   };

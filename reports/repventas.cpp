@@ -430,6 +430,7 @@ void TRepVentas::AntesDeImprimirReporte(rpt::Report &reporte, bool &imprimir) {
   General.fill(0);
   GeneralCategoria.fill(0);
   partesLineas_.clear();
+  devoluciones_.reset();
   NumeroFacturas = NumeroDevoluciones = 0;
   grupoVisible_ = diaVisible_ = true;
   if (tipo_ == 5) {
@@ -865,11 +866,7 @@ QHash<int, std::array<double, 3>> TRepVentas::PartesDocumento(const QString &doc
     QHash<int, std::array<long long, 3>> tomado;
     QHash<int, double> devuelto;
     if (tipo != NombreTransaccion(DEV)) {
-      QStringList devoluciones;
-      RecorrerFiltro(encabezados_.get(), FiltroDevoluciones(DEV, documento, tipo), [&](plat::Table &e) {
-        if (!TextoCampo(e, "Status").startsWith(QLatin1Char('A'))) devoluciones << TextoCampo(e, "Documento");
-      });
-      for (const QString &d : devoluciones) {
+      for (const QString &d : DevolucionesDe(documento, tipo)) {
         const QHash<int, std::array<double, 3>> partes = PartesDocumento(d, NombreTransaccion(DEV), conImpuesto);
         RecorrerPrefijo(lineas_.get(), {d, NombreTransaccion(DEV)}, [&](plat::Table &r) {
           if (TextoCampo(r, "Cargado de documento") != documento || TextoCampo(r, "Cargado de tipo documento") != tipo)
@@ -908,4 +905,17 @@ QHash<int, std::array<double, 3>> TRepVentas::PartesDocumento(const QString &doc
     hallado = partesLineas_.insert(clave, porOrden);
   }
   return *hallado;
+}
+
+QStringList TRepVentas::DevolucionesDe(const QString &documento, const QString &tipo) {
+  if (!devoluciones_) {
+    devoluciones_.emplace();
+    const QString filtro = S("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DEV));
+    RecorrerFiltro(encabezados_.get(), filtro, [this](plat::Table &e) {
+      if (TextoCampo(e, "Status").startsWith(QLatin1Char('A'))) return;
+      (*devoluciones_)[TextoCampo(e, "Tipo documento cancelado") + QLatin1Char('|') + TextoCampo(e, "Documento cancelado")]
+          << TextoCampo(e, "Documento");
+    });
+  }
+  return devoluciones_->value(tipo + QLatin1Char('|') + documento);
 }
