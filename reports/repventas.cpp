@@ -806,12 +806,14 @@ QHash<int, std::array<double, 3>> TRepVentas::PartesDocumento(const QString &doc
     QList<double> cantidades;
     QList<TPeso> sinImp, impuesto, total;
     plat::Table &l = *lineas_;
+    // On the document's first line. The range stays until the next reader's own: putting the
+    // whole table back would read its first rows again for nothing, once per document.
     l.setRange({documento, tipo}, {documento, tipo});
     const int iOrden = l.fieldIndex(S("Orden")), iSinImp = l.fieldIndex(S("Total Sin Imp.")),
               iTotal = l.fieldIndex(S("Total")), iImpuesto = l.fieldIndex(S("Impuesto")),
               iAjuste = l.fieldIndex(S("Ajuste precio")), iAjusteImpuesto = l.fieldIndex(S("Ajuste impuesto")),
               iCantidad = l.fieldIndex(S("Cantidad"));
-    for (l.first(); !l.eof(); l.next()) {
+    for (; !l.eof(); l.next()) {
       const long double f = l.field(iAjuste).asFloat();
       ordenes << l.field(iOrden).asInteger();
       cantidades << l.field(iCantidad).asFloat();
@@ -827,7 +829,6 @@ QHash<int, std::array<double, 3>> TRepVentas::PartesDocumento(const QString &doc
         total << TPeso{bruto, f};
       }
     }
-    l.cancelRange();
     // The weights the figure is shared by: the lines' own cents while one adjustment holds for
     // all of them (a document writes its one factor on every line), so that the shares are exact;
     // otherwise each line's cents after its own adjustment.
