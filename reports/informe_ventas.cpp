@@ -116,6 +116,7 @@ bool TRepInformeVenta::Enlazar(rpt::Report &reporte) {
     totalDias_ = int(FechaInicial.daysTo(FechaFinal));
     FechaDia = FechaInicial;
     primeraVez_ = true;
+    devoluciones_.reset();
     imprimir = true;
     MostrarCondiciones(false);
   };
@@ -528,10 +529,11 @@ void TRepInformeVenta::DetalleProductos(bool &imprimir) {
     bool alguna = false;
     TSuma producto{};
     for (; !t.eof(); t.next()) {
+      const bool delDia = DelDia(4);
       if (porCategoria ? t.value(S("Id Categoría")).toString() != categoriaActual_
-                       : (!DelDia(4) || t.value(S("Id Producto")).toString() != productoActual_))
+                       : (!delDia || t.value(S("Id Producto")).toString() != productoActual_))
         break;
-      if (!DelDia(4) || !Aceptada(4)) continue;
+      if (!delDia || !Aceptada(4)) continue;
       Acumular(4);
       for (int i = 1; i <= 6; ++i) producto[i] += Fila[4][i];
       alguna = true;

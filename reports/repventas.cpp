@@ -430,6 +430,7 @@ void TRepVentas::AntesDeImprimirReporte(rpt::Report &reporte, bool &imprimir) {
   General.fill(0);
   GeneralCategoria.fill(0);
   partesLineas_.clear();
+  devoluciones_.reset();
   NumeroFacturas = NumeroDevoluciones = 0;
   grupoVisible_ = diaVisible_ = true;
   if (tipo_ == 5) {
@@ -805,12 +806,14 @@ QHash<int, std::array<double, 3>> TRepVentas::PartesDocumento(const QString &doc
     QList<double> cantidades;
     QList<TPeso> sinImp, impuesto, total;
     plat::Table &l = *lineas_;
+    // On the document's first line. The range stays until the next reader's own: putting the
+    // whole table back would read its first rows again for nothing, once per document.
     l.setRange({documento, tipo}, {documento, tipo});
     const int iOrden = l.fieldIndex(S("Orden")), iSinImp = l.fieldIndex(S("Total Sin Imp.")),
               iTotal = l.fieldIndex(S("Total")), iImpuesto = l.fieldIndex(S("Impuesto")),
               iAjuste = l.fieldIndex(S("Ajuste precio")), iAjusteImpuesto = l.fieldIndex(S("Ajuste impuesto")),
               iCantidad = l.fieldIndex(S("Cantidad"));
-    for (l.first(); !l.eof(); l.next()) {
+    for (; !l.eof(); l.next()) {
       const long double f = l.field(iAjuste).asFloat();
       ordenes << l.field(iOrden).asInteger();
       cantidades << l.field(iCantidad).asFloat();
@@ -826,7 +829,6 @@ QHash<int, std::array<double, 3>> TRepVentas::PartesDocumento(const QString &doc
         total << TPeso{bruto, f};
       }
     }
-    l.cancelRange();
     // The weights the figure is shared by: the lines' own cents while one adjustment holds for
     // all of them (a document writes its one factor on every line), so that the shares are exact;
     // otherwise each line's cents after its own adjustment.
@@ -865,11 +867,7 @@ QHash<int, std::array<double, 3>> TRepVentas::PartesDocumento(const QString &doc
     QHash<int, std::array<long long, 3>> tomado;
     QHash<int, double> devuelto;
     if (tipo != NombreTransaccion(DEV)) {
-      QStringList devoluciones;
-      RecorrerFiltro(encabezados_.get(), FiltroDevoluciones(DEV, documento, tipo), [&](plat::Table &e) {
-        if (!TextoCampo(e, "Status").startsWith(QLatin1Char('A'))) devoluciones << TextoCampo(e, "Documento");
-      });
-      for (const QString &d : devoluciones) {
+      for (const QString &d : DevolucionesDe(documento, tipo)) {
         const QHash<int, std::array<double, 3>> partes = PartesDocumento(d, NombreTransaccion(DEV), conImpuesto);
         RecorrerPrefijo(lineas_.get(), {d, NombreTransaccion(DEV)}, [&](plat::Table &r) {
           if (TextoCampo(r, "Cargado de documento") != documento || TextoCampo(r, "Cargado de tipo documento") != tipo)
@@ -908,4 +906,17 @@ QHash<int, std::array<double, 3>> TRepVentas::PartesDocumento(const QString &doc
     hallado = partesLineas_.insert(clave, porOrden);
   }
   return *hallado;
+}
+
+QStringList TRepVentas::DevolucionesDe(const QString &documento, const QString &tipo) {
+  if (!devoluciones_) {
+    devoluciones_.emplace();
+    const QString filtro = S("[Tipo documento]=") + plat::FilterQuote(NombreTransaccion(DEV));
+    RecorrerFiltro(encabezados_.get(), filtro, [this](plat::Table &e) {
+      if (TextoCampo(e, "Status").startsWith(QLatin1Char('A'))) return;
+      (*devoluciones_)[TextoCampo(e, "Tipo documento cancelado") + QLatin1Char('|') + TextoCampo(e, "Documento cancelado")]
+          << TextoCampo(e, "Documento");
+    });
+  }
+  return devoluciones_->value(tipo + QLatin1Char('|') + documento);
 }

@@ -19,6 +19,7 @@
 #include <QTime>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "platform/data/data.h"
 #include "platform/report/report.h"
@@ -147,6 +148,12 @@ class TRepVentas : public TEnlazadorReporte {
   std::unique_ptr<plat::Table> encabezados_;
   // Per document ("type|number"), each line's shares by its order; emptied at each run or day.
   QHash<QString, QHash<int, std::array<double, 3>>> partesLineas_;
+  // The returns of the sale (`documento`, `tipo`), those annulled left out, in the headers'
+  // order. The headers have no key on the sale a return cancels: the month's returns are read in
+  // one pass the first time a run asks, instead of a search through every header per sale.
+  QStringList DevolucionesDe(const QString &documento, const QString &tipo);
+  // What that pass read, by sale ("type|number"); emptied at each run.
+  std::optional<QHash<QString, QStringList>> devoluciones_;
 
  private:
   bool CumpleFiltros();

@@ -483,7 +483,9 @@ TEST_F(MontosDelDia, LasVentasPorCategoriaDanElImpuestoDeLasLineas) {
 // line's share of the invoice's tax: its category, sold and given back, is 0.00 in every column;
 // the other keeps the rest of the invoice, 2.41 and 0.38 of tax, 2.79. Then the other line comes
 // back too, with the 0.38 left: both categories 0.00. The second line first, then, on a second
-// invoice, the first line first (the first invoice nets to nothing by then).
+// invoice, the first line first (the first invoice nets to nothing by then). The report printed
+// before the return and printed again after it (a preview, then the print) reads the return as a
+// new run does.
 TEST_F(MontosDelDia, UnaLineaDevueltaEnteraDaEnSuCategoriaLoQueSuDevolucionTomo) {
   Fila(carpeta, "TBCATEGO", {{"Id", "OTR"}, {"Nombre", "Otros"}, {"Tipo comisión", "0"}});
   for (auto [id, categoria] : {std::pair{"T1", "GEN"}, std::pair{"T2", "OTR"}})
@@ -507,12 +509,16 @@ TEST_F(MontosDelDia, UnaLineaDevueltaEnteraDaEnSuCategoriaLoQueSuDevolucionTomo)
     ASSERT_NO_FATAL_FAILURE(Devolver(numero, 2, [primera](TDevolucionVenta &d) { d.EliminarItem(1 - primera); }));
     // GEN then OTR: the line that came back nets to nothing in its category, the other keeps the
     // rest of the invoice.
+    const rpt::RenderedReport otraVez = rpt::Render(*reporte);
     const rpt::RenderedReport una = Ventas(3, ElDia(16));
     const QStringList vendida = Montos({2.41, 0.38, 2.79}), devuelta = Montos({0, 0, 0});
     const QStringList gen = primera == 1 ? vendida : devuelta, otr = primera == 1 ? devuelta : vendida;
-    EXPECT_EQ(De(una, "MontoSinImpuestoPorCat"), QStringList({gen[0], otr[0]}));
-    EXPECT_EQ(De(una, "ImpuestoPorCat"), QStringList({gen[1], otr[1]}));
-    EXPECT_EQ(De(una, "MontoOperacionPorCat"), QStringList({gen[2], otr[2]}));
+    for (const rpt::RenderedReport *r : {&otraVez, &una}) {
+      SCOPED_TRACE(r == &una ? "nuevo" : "otra vez");
+      EXPECT_EQ(De(*r, "MontoSinImpuestoPorCat"), QStringList({gen[0], otr[0]}));
+      EXPECT_EQ(De(*r, "ImpuestoPorCat"), QStringList({gen[1], otr[1]}));
+      EXPECT_EQ(De(*r, "MontoOperacionPorCat"), QStringList({gen[2], otr[2]}));
+    }
     ASSERT_NO_FATAL_FAILURE(Devolver(numero, 1));
     const rpt::RenderedReport todo = Ventas(3, ElDia(16));
     for (const char *columna : {"MontoSinImpuestoPorCat", "ImpuestoPorCat", "MontoOperacionPorCat"})
