@@ -141,6 +141,18 @@ void TEGInplaceEdit::Actualizar() {
 }
 
 bool TEGInplaceEdit::event(QEvent *e) {
+  if (e->type() == QEvent::ShortcutOverride) {
+    // A character typed (a scanner types a code a character at a time) is the edit box's, as
+    // the line edit itself would answer, without matching it against every standard key first:
+    // each of those matches builds the platform's list of bindings again.
+    auto *k = static_cast<QKeyEvent *>(e);
+    const Qt::KeyboardModifiers m = k->modifiers();
+    if (k->key() < Qt::Key_Escape && !isReadOnly() &&
+        (m == Qt::NoModifier || m == Qt::ShiftModifier || m == Qt::KeypadModifier)) {
+      k->accept();
+      return QWidget::event(e);
+    }
+  }
   // Tab moves between cells, not between the window's controls.
   if (e->type() == QEvent::KeyPress) {
     auto *k = static_cast<QKeyEvent *>(e);
@@ -223,8 +235,32 @@ void TEGInplaceEdit::keyPressEvent(QKeyEvent *e) {
       return;
     }
   }
+  if (CaracterEscrito(e)) {
+    // What the line edit does with it, without first matching it against every standard key
+    // (the key's release starts the cursor's blinking again, as after any key).
+    insert(t);
+    e->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(e);
   e->accept();
+}
+
+bool TEGInplaceEdit::CaracterEscrito(const QKeyEvent *e) {
+  const QString t = e->text();
+  if (t.size() != 1 || !t[0].isPrint() || e->key() >= Qt::Key_Escape) return false;
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  if (isReadOnly() || echoMode() != QLineEdit::Normal || completer()) return false;
+  // Whether the key, with its modifiers, is one of the platform's standard keys is asked once.
+  const int combinacion = (e->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier)).toInt() | e->key();
+  auto it = caracteres_.find(combinacion);
+  if (it == caracteres_.end()) {
+    bool libre = true;
+    for (int k = QKeySequence::HelpContents; libre && k <= QKeySequence::Cancel; ++k)
+      libre = !e->matches(static_cast<QKeySequence::StandardKey>(k));
+    it = caracteres_.insert(combinacion, libre);
+  }
+  return *it;
 }
 
 void TEGInplaceEdit::PasarAlGrid(QKeyEvent *e) {
@@ -393,7 +429,29 @@ void TEGInplaceEdit::CloseUp(bool aceptar) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The titles' row. Its height is measured from the titles (their texts, the font, the style),
+// which a change of the cells leaves as they were: only a section sized to its column's contents
+// (none of the grid's own) needs measuring again then. Measured again at every cell a line
+// writes, the titles cost each new row of the grid a shaping of every title.
+class TCabeceraRejilla : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  void dataChanged(const QModelIndex &desde, const QModelIndex &hasta, const QList<int> &roles) override {
+    bool segunContenido = stretchLastSection();
+    for (int i = 0; i < count() && !segunContenido; ++i)
+      segunContenido = sectionResizeMode(i) == QHeaderView::ResizeToContents || sectionResizeMode(i) == QHeaderView::Stretch;
+    if (segunContenido) QHeaderView::dataChanged(desde, hasta, roles);
+  }
+};
+
+}  // namespace
+
 TEditStringGrid::TEditStringGrid(QWidget *parent) : QTableWidget(parent) {
+  setHorizontalHeader(new TCabeceraRejilla(Qt::Horizontal, this));
   setItemDelegate(new PintorCeldas(this));
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QObject>
@@ -83,7 +84,11 @@ class TEGInplaceEdit : public QLineEdit {
  private:
   QRect AreaBoton() const;
   void PasarAlGrid(QKeyEvent *e);
+  // A character a plain key types into the box (no standard key of the platform, no Ctrl or
+  // Alt), which the box takes as the line edit would.
+  bool CaracterEscrito(const QKeyEvent *e);
   TEditStringGrid *grid_;
+  QHash<int, bool> caracteres_;  // key with modifiers: none of the standard keys
   TPopupListbox *lista_ = nullptr;
   bool listVisible_ = false;
   bool siguiendo_ = false;
