@@ -603,8 +603,15 @@ void TEditStringGrid::SetColWidths(int col, int ancho) {
 }
 
 int TEditStringGrid::AnchoParaTexto(int col, const QString &texto) const {
-  const QFontMetrics m(font());
-  int ancho = m.horizontalAdvance(texto) + 2 * m.horizontalAdvance(QLatin1Char('0')) + 1;
+  // A figure is measured once in the grid's letters (a line writes the same few again and
+  // again); the measures go when the letters or the style change.
+  auto medido = anchosTexto_.constFind(texto);
+  if (medido == anchosTexto_.cend()) {
+    if (anchosTexto_.size() >= 4096) anchosTexto_.clear();
+    const QFontMetrics m(font());
+    medido = anchosTexto_.insert(texto, m.horizontalAdvance(texto) + 2 * m.horizontalAdvance(QLatin1Char('0')) + 1);
+  }
+  int ancho = *medido;
   const TEGColumn *c = ColumnAt(col);
   if (c && c->EditStyle != esSimple) ancho += c->ButtonWidth + 2;
   return ancho;
@@ -817,6 +824,16 @@ int TEditStringGrid::FilasPorPagina() const {
 // --- keys --------------------------------------------------------------------------------------
 
 bool TEditStringGrid::event(QEvent *e) {
+  switch (e->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::ScreenChangeInternal:
+      anchosTexto_.clear();
+      break;
+    default:
+      break;
+  }
   if (e->type() == QEvent::KeyPress) {
     auto *k = static_cast<QKeyEvent *>(e);
     if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (Options & goTabs) &&

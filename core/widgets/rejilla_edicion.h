@@ -260,6 +260,7 @@ class TEditStringGrid : public QTableWidget {
   bool ajustando_ = false;
   int elastica_ = -1;
   int minimoElastica_ = 0;
+  mutable QHash<QString, int> anchosTexto_;  // a text's width in a cell (AnchoParaTexto), in the grid's letters
 
   int fixedRows_ = 1;
   int fixedCols_ = 1;

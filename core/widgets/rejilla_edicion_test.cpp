@@ -485,4 +485,24 @@ TEST(EditGrid, UnaCifraSeMuestraEnteraConSusSeparadores) {
   }
 }
 
+// A figure written again once the grid's letters have grown (a till's larger font) is measured
+// in the new letters: its column widens to hold it whole, as it did in the old ones.
+TEST(EditGrid, UnaCifraEnLetrasMayoresEnsanchaSuColumna) {
+  Hoja h;
+  h.g->SetRowCount(3);
+  h.g->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
+    a = c == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  };
+  h.g->SetColWidths(2, 20);
+  h.g->SetCells(2, 1, "1234567.89");
+  const int antes = h.g->ColWidths(2);
+  QFont letra = h.g->font();
+  letra.setPixelSize(3 * QFontMetrics(letra).height());
+  h.g->setFont(letra);
+  h.g->SetCells(2, 2, "1234567.89");
+  const QFontMetrics m(letra);
+  EXPECT_GT(h.g->ColWidths(2), antes);
+  EXPECT_GE(h.g->ColWidths(2), 2 * m.horizontalAdvance(QLatin1Char('0')) + m.horizontalAdvance("1,234,567.89") + 1);
+}
+
 }  // namespace

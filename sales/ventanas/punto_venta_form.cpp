@@ -209,11 +209,17 @@ void TPuntoDeVentaForm::closeEvent(QCloseEvent *e) {
 }
 
 void TPuntoDeVentaForm::Display(const QString &linea1, const QString &linea2) {
+  itemMostrado_.reset();
   if (!cajaCerrada_) MostrarTextoDisplay(linea1, linea2);
 }
 
 void TPuntoDeVentaForm::DisplayItem(const QString &descripcion, double total, double monto) {
-  if (!cajaCerrada_) MostrarItemDisplay(descripcion, total, monto);
+  if (cajaCerrada_) return;
+  if (itemMostrado_ && itemMostrado_->descripcion == descripcion && itemMostrado_->total == total &&
+      itemMostrado_->monto == monto)
+    return;
+  itemMostrado_ = TItemMostrado{descripcion, total, monto};
+  MostrarItemDisplay(descripcion, total, monto);
 }
 
 // ---- Runs -------------------------------------------------------------------------------------

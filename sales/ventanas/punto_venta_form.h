@@ -22,6 +22,7 @@
 // registration).
 #include <QMainWindow>
 #include <QPointer>
+#include <optional>
 #include <QStringList>
 
 #include "documents/ventanas/ventana_documento.h"
@@ -131,9 +132,16 @@ class TPuntoDeVentaForm : public TVentanaDocumento {
  private:
   bool cajaAnunciada_ = false;  // the display was told the till is open
   bool cajaCerrada_ = false;    // the display was told the till is closed: it hears no more
-  // The customer display as this window writes it: nothing once the till has closed.
+  // The customer display as this window writes it: nothing once the till has closed. A line
+  // with its total is not written again while the display still shows it (the line just left,
+  // then the same line above the new row); any other text the window writes forgets it.
   void Display(const QString &linea1, const QString &linea2);
   void DisplayItem(const QString &descripcion, double total, double monto);
+  struct TItemMostrado {
+    QString descripcion;
+    double total = 0, monto = 0;
+  };
+  std::optional<TItemMostrado> itemMostrado_;
   // The window's parts, built by the constructor.
   void CrearBarra();
   QWidget *CrearCabecera(QWidget *padre);

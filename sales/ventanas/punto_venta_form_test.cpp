@@ -242,6 +242,27 @@ TEST_F(PuntoDeVentaForm, ATwoProductSaleTypedAndPaidInCashShowsTheChangeOpensThe
   EXPECT_TRUE(display.readAll().contains("CAJA ABIERTA        PROXIMO CLIENTE     "));
 }
 
+// A scanner types each code and Enter: the display shows each line with its total once, not
+// once for the line and again as the next row opens under it.
+TEST_F(PuntoDeVentaForm, EachScannedLineGoesToTheDisplayOnce) {
+  AbrirDisplay();
+  ASSERT_TRUE(DisplayAbierto());
+  display.readAll(300);
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  display.readAll(300);
+  for (const char *codigo : {"P1", "P2", "P1"}) {
+    Teclas(f, QString::fromLatin1(codigo));
+    Tecla(f, Qt::Key_Return);
+  }
+  EXPECT_EQ(f->Monto->text(), "Bs 145.40  ");
+  const QByteArray bytes = display.readAll();
+  EXPECT_EQ(bytes.count("TORNILLO 3/8        <58.00    >    58.00"), 1) << bytes.toStdString();
+  EXPECT_EQ(bytes.count("TUERCA 3/8          <29.40    >    87.40"), 1) << bytes.toStdString();
+  EXPECT_EQ(bytes.count("TORNILLO 3/8        <58.00    >   145.40"), 1) << bytes.toStdString();
+  EXPECT_EQ(bytes.count("\x0C"), 3) << bytes.toStdString();
+}
+
 TEST_F(PuntoDeVentaForm, AnEmptyCodeRepeatsTheProductAboveAndF4GoesUpToItsQuantity) {
   TPuntoDeVentaForm *f = Abrir();
   ASSERT_TRUE(f);
