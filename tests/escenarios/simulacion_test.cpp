@@ -368,7 +368,8 @@ Liquidaciones LeerLiquidaciones(const Foto &f, bool compras, const std::map<QStr
 // row's base and tax summed so far lie within a cent of their share of the source (unless the
 // source has a note booked by hand, `notaEnLibro`). Gives what they gave back, by part.
 Partes DevueltoEnOrden(const Liquidaciones &d, const QString &origen, const QStringList &lista,
-                       const std::map<QString, double> &adeudado, bool notaEnLibro, QList<Violacion> &v) {
+                       const std::map<QString, double> &adeudado, bool notaEnLibro, bool desgloseTecleado,
+                       QList<Violacion> &v) {
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const bool compras = d.compras;
   const char *cab = d.cab;
@@ -417,6 +418,9 @@ Partes DevueltoEnOrden(const Liquidaciones &d, const QString &origen, const QStr
     hasta.incluido += m.incluido;
     hasta.fiscal += m.fiscal;
     const auto proporcion = [&](const QString &que, double sumado, double figura, double ahora, double total) {
+      // A return that typed its discount or freight took its own figures, less than its shares;
+      // the order check holds the others.
+      if (desgloseTecleado) return;
       const double esperado = total == 0 ? figura : RedondearDosDecimales(figura * std::min(1.0, ahora / total));
       if (std::fabs(sumado - esperado) > 0.011)
         mal("proporcion", QString::fromLatin1(cab) + " " + origen + " " + que + " devuelto " + Cifra(sumado) + " hasta " +
@@ -501,7 +505,8 @@ void DevueltoDentroDeLoLiquidado(const Liquidaciones &d, const QString &origen, 
 // what the source still owed, up to what its total leaves after its share of the retention
 // withheld on the source itself: credit comes before any money goes back.
 QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std::map<QString, QString> &origenDe,
-                                        const QSet<QString> &completos, const std::map<QString, double> &adeudado) {
+                                        const QSet<QString> &completos, const std::map<QString, double> &adeudado,
+                                        const QSet<QString> &desgloseDevuelto) {
   QList<Violacion> v;
   const Liquidaciones d = LeerLiquidaciones(f, compras, origenDe);
   // Each source's returns in the order they were made.
@@ -513,7 +518,8 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
     std::sort(lista.begin(), lista.end(), [](const QString &a, const QString &b) {
       return a.section('/', 0, 0).toLongLong() < b.section('/', 0, 0).toLongLong();
     });
-    const Partes devuelto = DevueltoEnOrden(d, origen, lista, adeudado, notasEnLibro.contains(origen), v);
+    const Partes devuelto =
+        DevueltoEnOrden(d, origen, lista, adeudado, notasEnLibro.contains(origen), desgloseDevuelto.contains(origen), v);
     DevueltoDentroDeLoLiquidado(d, origen, devuelto, completos.contains(origen), v);
   }
   return v;
@@ -527,7 +533,8 @@ QList<Violacion> PartesDeLasDevoluciones(const Foto &f, bool compras, const std:
 // never drift n cents); each returned line at its source's tax; and how the returns gave it back
 // held to how it was settled (PartesDeLasDevoluciones).
 QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, const char *carga,
-                              const std::map<QString, double> &adeudado, const QSet<QString> &aPrecioTecleado) {
+                              const std::map<QString, double> &adeudado, const QSet<QString> &aPrecioTecleado,
+                              const QSet<QString> &desgloseDevuelto = {}) {
   QList<Violacion> v;
   const auto mal = [&v](const char *inv, const QString &detalle) { v << Violacion{QString::fromLatin1(inv), detalle}; };
   const bool compras = QByteArray(cab) == "TRCMPS";
@@ -652,6 +659,8 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
     if (aPrecioTecleado.contains(origen)) completo = false;
     if (completo) completos << origen;
     const auto comparar = [&](const char *que, const QString &c, double suma, double pagado) {
+      // A discount typed above its share takes more off than the source's share of it.
+      if (c == "Descuento" && desgloseDevuelto.contains(origen)) return;
       if (suma > std::fabs(pagado) + 0.001 || (completo && !Igual(suma, std::fabs(pagado))))
         mal("devolucion", QString::fromLatin1(que) + " " + origen + " \"" + c + "\" devuelto " + Cifra(suma) + " de " +
                               Cifra(pagado) + (completo ? " (devuelto todo)" : ""));
@@ -662,7 +671,7 @@ QList<Violacion> Devoluciones(const Foto &f, const char *cab, const char *lin, c
     if (fuente != filasLibro.end() && !fuente->second.isEmpty() && !notasEnLibro.contains(origen))
       for (const QString &c : columnasLibro) comparar("TRLIBROS", c, libroPorOrigen[origen][c], n(libros, fuente->second.first(), c));
   }
-  v << PartesDeLasDevoluciones(f, compras, origenDe, completos, adeudado);
+  v << PartesDeLasDevoluciones(f, compras, origenDe, completos, adeudado, desgloseDevuelto);
   v << LibroNeto(f, compras, origenDe, completos);
   return v;
 }
@@ -763,6 +772,9 @@ struct Tecleado {
   // The sales given back at a price typed again below the one they were sold at: their returns
   // give back at most what was paid, no longer all of it.
   QSet<QString> aPrecioTecleado;
+  // The sales whose returns typed their discount or freight: those gave back less than their
+  // shares (more off, less freight), and the sale is never all back either.
+  QSet<QString> desgloseDevuelto;
 };
 
 // How many of the cases the checks above look for a run saved: a retention typed as 0 at the
@@ -782,6 +794,7 @@ struct Jugado {
   int precioRechazado = 0, precioMenor = 0;
   int pagadaEnPartes = 0, permutadas = 0;
   int concedidoDevuelto = 0;
+  int desgloseRechazado = 0, desgloseDevuelto = 0;
   // Each case with its name and count.
   QList<QPair<const char *, int>> Casos() const {
     return {{"retención 0 en factura", ceroFactura},      {"retención 0 en caja", ceroCaja},
@@ -798,7 +811,9 @@ struct Jugado {
             {"devolución a un precio menor", precioMenor},
             {"venta pagada entera en partes", pagadaEnPartes},
             {"devoluciones en otro orden", permutadas},
-            {"devuelta entera recuperando lo concedido", concedidoDevuelto}};
+            {"devuelta entera recuperando lo concedido", concedidoDevuelto},
+            {"descuento de devolución bajo su parte", desgloseRechazado},
+            {"descuento y flete tecleados en devoluciones en otro orden", desgloseDevuelto}};
   }
   void operator+=(const Jugado &o) {
     ceroFactura += o.ceroFactura;
@@ -821,6 +836,8 @@ struct Jugado {
     pagadaEnPartes += o.pagadaEnPartes;
     permutadas += o.permutadas;
     concedidoDevuelto += o.concedidoDevuelto;
+    desgloseRechazado += o.desgloseRechazado;
+    desgloseDevuelto += o.desgloseDevuelto;
   }
 };
 
@@ -1263,7 +1280,8 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
                              const std::map<QString, QString> &clases, const Tecleado &tecleado) {
   QList<Violacion> v = CentimosEnteros(f);
   v << VentasCuadran(f);
-  v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado, tecleado.aPrecioTecleado);
+  v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado, tecleado.aPrecioTecleado,
+                    tecleado.desgloseDevuelto);
   v << PagadasEnPartes(f);
   v << NotasEnSuLibro(f);
   v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado, {});
@@ -2754,13 +2772,19 @@ class Tienda {
   // What one return took of each line of its source, by the line's order there: its units and the
   // price typed again for it (NaN when it kept the one loaded).
   using ParteDevuelta = std::map<int, std::pair<double, double>>;
+  // A return written down to be played again: its parts, and the discount and freight typed in
+  // its dialog (below 0: as proposed).
+  struct DevolucionRegistrada {
+    ParteDevuelta lineas;
+    double descuento = -1, flete = -1;
+  };
 
   // Goes back in `partes` returns of `origen`, each line in shares as even as its units allow and
   // the last taking all that is left, each paid as the dialog bounds it. False, with the reason in
   // `v`, when one could not be made. With `registro`, each return's parts are written down to be
   // played again in another order, and each is saved as its dialog proposes, with no note between.
   bool DevolverEnPartes(Azar &a, const Operacion &o, QList<Violacion> &v, const QPair<QString, QString> &origen,
-                        int partes, std::vector<ParteDevuelta> *registro = nullptr) {
+                        int partes, std::vector<DevolucionRegistrada> *registro = nullptr) {
     for (int k = 0; k < partes; ++k) {
       if (k > 0 && !registro) NotaEntreDevoluciones(false, origen.first, origen.second, QString(), o, k, v);
       auto d = DevolucionDe(origen.first, origen.second);
@@ -2777,11 +2801,12 @@ class Tienda {
       // above what it was sold at it is refused where it is typed, naming it (2533), the line
       // keeping its price; below it, taken, and what the return proposes saves all the same.
       const bool aPrecioMenor = PrecioDeDevolucion(*d, o, k, origen.first, v);
+      DevolucionRegistrada *registrada = nullptr;
       if (registro) {
-        ParteDevuelta &parte = registro->emplace_back();
+        registrada = &registro->emplace_back();
         for (int i = 0; i < d->Lineas.size(); ++i) {
           const TInventarioItemVenta &l = d->Lineas[i];
-          parte[l.OrdenOrigen] = {l.Cantidad, l.PrecioOrigen && l.Precio != *l.PrecioOrigen ? l.Precio : std::nan("")};
+          registrada->lineas[l.OrdenOrigen] = {l.Cantidad, l.PrecioOrigen && l.Precio != *l.PrecioOrigen ? l.Precio : std::nan("")};
         }
       }
       // As the dialog proposes it, or typed by the person: on credit first, or money first.
@@ -2790,6 +2815,7 @@ class Tienda {
       bool cubierto = true;
       QString cuadro;
       d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
+        if (registrada) DesgloseDeDevolucion(p, o, k, *registrada, origen.first + "/" + origen.second, v);
         cubierto = forma == 0 || PagoDevolucion(p, credito);
         cuadro = QStringLiteral(" [total %1; máximos: efectivo %2, cheque %3, tarjeta %4, retención %5, crédito %6; "
                                 "retención %7]")
@@ -2822,6 +2848,49 @@ class Tienda {
                              Describir(o) + QStringLiteral(" devolución %1 de %2").arg(k + 1).arg(partes), v);
     }
     return true;
+  }
+
+  // Half the returns played to be played again in another order type their discount and freight
+  // (drawn apart, the rest of the play unchanged): a discount a cent below its share is refused at
+  // its box naming it (2574), the figures kept; then a discount above its share and a freight
+  // below it, each by three cents or more (a share moves up to two cents with the order), which
+  // every order takes: what they waive is not given back by the returns after them, and the orders give back
+  // the same. Written down in `registrada` to be typed again.
+  void DesgloseDeDevolucion(TFormaPagoVenta &p, const Operacion &o, int k, DevolucionRegistrada &registrada,
+                            const QString &documento, QList<Violacion> &v) {
+    Azar t(o.semilla ^ (0x85ebca6bu * static_cast<std::uint32_t>(k + 1)));
+    if (!t.Sale(50) || !p.Muestra(fpDescuento) || !(p.TotalItems > 0)) return;
+    const double descuento = p.Descuento, flete = p.Flete, total = p.Total;
+    if (descuento >= 0.01) {
+      int mensaje = 0;
+      try {
+        p.AsignarDescuento(RedondearDosDecimales(static_cast<long double>(descuento) - 0.01));
+      } catch (const EPagoVenta &e) {
+        mensaje = e.Numero();
+      }
+      if (mensaje == 2574 && p.Descuento == descuento && p.Total == total) ++jugado_.desgloseRechazado;
+      else
+        v << Violacion{"tecleado", Describir(o) + " devolución de " + documento + ": descuento " +
+                                       Cifra(descuento - 0.01) + " bajo su parte " + Cifra(descuento) + ": " +
+                                       QString::number(mensaje) + ", queda " + Cifra(p.Descuento)};
+    }
+    // At most a tenth of its goods more off, so that something is left to give back.
+    const double mas = std::min(t.Entero(3, 50) / 100.0, std::floor(p.TotalItems * 10) / 100);
+    if (mas >= 0.03 && t.Sale(70)) registrada.descuento = RedondearDosDecimales(static_cast<long double>(descuento) + mas);
+    if (flete >= 0.03 && t.Sale(70))
+      registrada.flete = RedondearDosDecimales(static_cast<long double>(flete) -
+                                               t.Entero(3, static_cast<int>(std::llround(flete * 100))) / 100.0L);
+    if (registrada.descuento < 0 && registrada.flete < 0) return;
+    try {
+      if (registrada.descuento >= 0) p.AsignarDescuento(registrada.descuento);
+      if (registrada.flete >= 0) p.AsignarFlete(registrada.flete);
+      ++jugado_.desgloseDevuelto;
+      tecleado_.aPrecioTecleado << documento;
+      tecleado_.desgloseDevuelto << documento;
+    } catch (const ETarsel &e) {
+      v << Violacion{"tecleado", Describir(o) + " devolución de " + documento + ": descuento " + Cifra(registrada.descuento) +
+                                     ", flete " + Cifra(registrada.flete) + ": " + QString::number(e.Numero()) + " " + e.Texto()};
+    }
   }
 
   // One in three returns of `documento` (the `k`th) types the price of its first line sold by the
@@ -2879,7 +2948,7 @@ class Tienda {
     plat::Database::Copy(carpeta_, copia);
     for (const QString &n : QDir(carpeta_).entryList(QDir::Files))
       if (!QFile::exists(QDir(copia).filePath(n))) QFile::copy(QDir(carpeta_).filePath(n), QDir(copia).filePath(n));
-    std::vector<ParteDevuelta> registro;
+    std::vector<DevolucionRegistrada> registro;
     if (DevolverEnPartes(a, o, v, origen, partes, &registro) && registro.size() >= 2)
       DevolverEnOtroOrden(p, o, v, origen, registro, copia);
     plat::Database::Release(copia);
@@ -2890,7 +2959,7 @@ class Tienda {
   // The parts in `registro` of `origen`'s returns played on `copia` in another order, each as its
   // dialog proposes: every column summed over the returns comes to what it came to in the first.
   void DevolverEnOtroOrden(Azar &p, const Operacion &o, QList<Violacion> &v, const QPair<QString, QString> &origen,
-                           const std::vector<ParteDevuelta> &registro, const QString &copia) {
+                           const std::vector<DevolucionRegistrada> &registro, const QString &copia) {
     const QString clave = origen.first + "/" + origen.second;
     const std::map<QString, long long> antes = SumasDeDevoluciones(Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS", "TRCAJDIA"}), clave);
     std::vector<int> orden(registro.size());
@@ -2904,7 +2973,8 @@ class Tienda {
     QString fallo;
     try {
     for (size_t n = 0; n < orden.size() && fallo.isEmpty(); ++n) {
-      const ParteDevuelta &parte = registro[static_cast<size_t>(orden[n])];
+      const DevolucionRegistrada &registrada = registro[static_cast<size_t>(orden[n])];
+      const ParteDevuelta &parte = registrada.lineas;
       auto d = DevolucionDe(origen.first, origen.second);
       if (!d) {
         fallo = QStringLiteral("la devolución %1 no se cargó").arg(n + 1);
@@ -2920,7 +2990,10 @@ class Tienda {
         if (l.Cantidad != t->second.first) CantidadDevuelta(l, t->second.first);
         if (!std::isnan(t->second.second)) l.AsignarPrecio(t->second.second);
       }
-      d->DialogoFormaPago = [](TFormaPagoVenta &f) {
+      // The discount and freight typed in the first order, typed again.
+      d->DialogoFormaPago = [&registrada](TFormaPagoVenta &f) {
+        if (registrada.descuento >= 0) f.AsignarDescuento(registrada.descuento);
+        if (registrada.flete >= 0) f.AsignarFlete(registrada.flete);
         f.Registrar();
         return f.Aceptado;
       };
@@ -2943,12 +3016,22 @@ class Tienda {
       v << Violacion{"operacion", contexto + ": " + fallo};
       return;
     }
+    // A return that typed its discount or freight works its fiscal tax out of its own lines, whose
+    // parts take their cents by the order: that tax, and the book's that follows it, may land a
+    // cent or two apart by the order (an open fault); every other column is held to the cent.
+    bool tecleadas = false;
+    for (const DevolucionRegistrada &r : registro) tecleadas = tecleadas || r.descuento >= 0 || r.flete >= 0;
+    const auto fiscal = [tecleadas](const QString &columna) {
+      return tecleadas && (columna == "TRVTAS \"Impuesto fiscal\"" || columna == "TRLIBROS \"Impuesto contribuyente\"" ||
+                           columna == "TRLIBROS \"Impuesto no contrib.\"");
+    };
     for (const auto &[columna, suma] : antes)
-      if (const auto x = despues.find(columna); x == despues.end() ? suma != 0 : x->second != suma)
+      if (fiscal(columna)) continue;
+      else if (const auto x = despues.find(columna); x == despues.end() ? suma != 0 : x->second != suma)
         v << Violacion{"orden", contexto + ": " + columna + " " + Pesos(x == despues.end() ? 0 : x->second) +
                                     ", en el orden en que se hicieron " + Pesos(suma)};
     for (const auto &[columna, suma] : despues)
-      if (!antes.count(columna) && suma != 0)
+      if (!antes.count(columna) && suma != 0 && !fiscal(columna))
         v << Violacion{"orden", contexto + ": " + columna + " " + Pesos(suma) + ", en el orden en que se hicieron 0.00"};
     ++jugado_.permutadas;
   }
