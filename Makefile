@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DEBS = cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev \
        libgl-dev libsqlite3-dev libzip-dev libzint-dev libgtest-dev libgmock-dev libbenchmark-dev lld sqlite3 zip unzip \
-       xvfb xauth openbox x11-utils poppler-utils zbar-tools libcups2-dev strace qt6-translations-l10n locales postgresql
+       xvfb xauth openbox x11-utils x11-xkb-utils xdotool poppler-utils zbar-tools libcups2-dev strace qt6-translations-l10n locales postgresql
 
 # The tests run under a locale whose decimal separator is a comma (set by the tests themselves,
 # see CMakeLists.txt), so that nothing reads or writes numbers with the machine's locale.

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QDateEdit>
+#include <QKeySequence>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -150,16 +151,25 @@ class VentanaCuentas : public ::testing::Test {
   }
   void Abrir(bool pagar = false) {
     TCuentas *c = pagar ? static_cast<TCuentas *>(new TCXP) : new TCXC;
-    ASSERT_TRUE(AbrirVentanaCuentas(c, pagar, &ventana));
+    ASSERT_TRUE(AbrirEn(c, pagar));
     ASSERT_TRUE(tarsel_test::ActivarVentana(ventana));
     QApplication::processEvents();
   }
   QWidget *Foco() const { return QApplication::focusWidget(); }
   void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    // A key with nowhere to go fails the test, never the whole program.
+    if (!Foco()) {
+      ADD_FAILURE() << "no box has the keyboard for the key " << QKeySequence(k).toString().toStdString();
+      return;
+    }
     QTest::keyClick(Foco(), k, m);
     QApplication::processEvents();
   }
   void Escribir(const QString &t) {
+    if (!Foco()) {
+      ADD_FAILURE() << "no box has the keyboard for \"" << t.toStdString() << "\"";
+      return;
+    }
     QTest::keyClicks(Foco(), t);
     QApplication::processEvents();
   }
@@ -254,7 +264,16 @@ class VentanaCuentas : public ::testing::Test {
   QTimer vigia_;
   std::function<void(TFormaPagoForm *)> accionPago_;
   std::unique_ptr<tarsel_test::ScopedEnv> impresoras;
-  TFCuentasForm *ventana = nullptr;
+  // Gone with it when a window that holds it (a test's own main window) frees it first, as
+  // when a step of that test fails before it lets the window go.
+  QPointer<TFCuentasForm> ventana;
+  // Opens the account window on `c`, as `ventana`.
+  [[nodiscard]] bool AbrirEn(TCuentas *c, bool pagar) {
+    TFCuentasForm *v = nullptr;
+    const bool abierta = AbrirVentanaCuentas(c, pagar, &v);
+    ventana = v;
+    return abierta;
+  }
 };
 
 TEST_F(VentanaCuentas, UnPagoTecleadoContraDosFacturasSeGrabaYSeImprime) {
@@ -725,7 +744,7 @@ TEST_F(VentanaCuentas, EscCierraLaVentanaYSuMarco) {
   principal.resize(900, 700);
   principal.show();
   auto *c = new TCXC(&principal);
-  ASSERT_TRUE(AbrirVentanaCuentas(c, false, &ventana));
+  ASSERT_TRUE(AbrirEn(c, false));
   ASSERT_TRUE(tarsel_test::ActivarVentana(&principal));
   QPointer<TFCuentasForm> f = ventana;
   ventana = nullptr;  // the frame frees it
@@ -1263,6 +1282,8 @@ QPoint BotonCerrar(QMdiSubWindow *marco) {
 // ("No existen documentos a cancelar" and "Disculpe el Id ingresado no existe" are about choosing
 // an operation or an account, which closing is not). Both kinds of account.
 TEST_F(VentanaCuentas, CerrarTrasSaldarTodoCierraSinMensajes) {
+  if (!tarsel_test::HayGestorDeVentanas())
+    GTEST_SKIP() << "needs a window manager to give the window the focus back after the payment dialog";
   ASSERT_TRUE(InstalarLayoutsPredeterminados(contexto->RutaReportes, contexto->RutaDatos).Escritos.contains("PAGC.QR2"));
   enum Cierre { Boton, EscOperacion, EscCodigoVacio };
   const char *nombres[] = {"botón cerrar", "Esc", "código vacío y Esc"};
@@ -1307,7 +1328,7 @@ TEST_F(VentanaCuentas, CerrarTrasSaldarTodoCierraSinMensajes) {
       area->resize(900, 700);
       principal.show();
       TCuentas *c = pagar ? static_cast<TCuentas *>(new TCXP(&principal)) : new TCXC(&principal);
-      ASSERT_TRUE(AbrirVentanaCuentas(c, pagar, &ventana));
+      ASSERT_TRUE(AbrirEn(c, pagar));
       ASSERT_TRUE(tarsel_test::ActivarVentana(ventana));
       QPointer<TFCuentasForm> f = ventana;
       auto *marco = qobject_cast<QMdiSubWindow *>(ventana->parentWidget());
@@ -1424,6 +1445,8 @@ TEST_F(VentanaCuentas, UnPagoDeUnSaldoQueCambioDesdeQueSeCargoSeRechazaDiciendol
 // Two payments one after the other in the same window, each accepted as its dialog opens: both
 // carry the salesperson the dialog offers, the first by name ("ANA", code 02).
 TEST_F(VentanaCuentas, UnSegundoPagoEnLaMismaVentanaLlevaSuVendedor) {
+  if (!tarsel_test::HayGestorDeVentanas())
+    GTEST_SKIP() << "needs a window manager to give the window the focus back after the first payment's dialog";
   {
     plat::Table t(carpeta, "TBVENDED");
     t.open();

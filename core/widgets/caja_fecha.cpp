@@ -214,7 +214,31 @@ void TCajaFecha::keyPressEvent(QKeyEvent *e) {
   Avisar();
 }
 
+// A modifier pressed alone, on its way to the key it changes: the "/" of a Spanish keyboard is
+// Shift+7, and AltGr or Shift make other keys' characters.
+static bool SoloModificador(int tecla) {
+  switch (tecla) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TCajaFecha::Tecla(QKeyEvent *e) {
+  // It changes nothing in the date: a day of one digit still waits for its "/".
+  if (SoloModificador(e->key())) return;
   if (e->text() == QLatin1String("/")) {
     Separador();
     return;

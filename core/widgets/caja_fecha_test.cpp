@@ -2,6 +2,8 @@
 #include "core/widgets/caja_fecha.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -256,6 +258,64 @@ TEST(CajaFecha, UnaFechaSeTecleaComoSeEscribe) {
     EXPECT_EQ(v.fecha->date(), QDate(2024, 2, 5));
     EXPECT_EQ(v.otra->text().toStdString(), "");
     EXPECT_TRUE(cajas.shown().isEmpty());
+  }
+}
+
+// A keyboard whose "/" takes a modifier (Shift+7 on a Spanish one, AltGr on others) sends the
+// modifier's own press first, alone. It is no key of the date: a day of one digit still waits
+// for its "/", which ends it as on any keyboard. A one-digit day once ended at the Shift and its
+// "/" was then passed over: 3/4/2024 became the 4th of February of the year 0, and the month's
+// last day.
+TEST(CajaFecha, UnModificadorPulsadoSoloNoCambiaNada) {
+  const struct {
+    const char *tecleado;
+    QDate fecha;
+  } casos[] = {{"3/4/2024", QDate(2024, 4, 3)},
+               {"03/04/2024", QDate(2024, 4, 3)},
+               {"3/12/2024", QDate(2024, 12, 3)},
+               {"13/4/2024", QDate(2024, 4, 13)},
+               {"13/12/2024", QDate(2024, 12, 13)}};
+  const struct {
+    Qt::Key tecla;
+    Qt::KeyboardModifiers conEl;  // what the keys that follow carry while it is held
+  } modificadores[] = {{Qt::Key_Shift, Qt::ShiftModifier},
+                       {Qt::Key_AltGr, Qt::GroupSwitchModifier},
+                       {Qt::Key_Control, Qt::NoModifier},
+                       {Qt::Key_Alt, Qt::NoModifier},
+                       {Qt::Key_Meta, Qt::NoModifier}};
+  for (const auto &m : modificadores) {
+    for (const auto &c : casos) {
+      SCOPED_TRACE(std::string(c.tecleado) + " with " + QKeySequence(m.tecla).toString().toStdString());
+      tarsel_test::ScriptedDialogs cajas;
+      VentanaConFecha v(QDate(2024, 3, 7));
+      ASSERT_TRUE(v.Abrir());
+      v.fecha->setFocus(Qt::TabFocusReason);
+      ASSERT_EQ(QApplication::focusWidget(), v.fecha);
+      // To the box with the keyboard, as the window gives it a key.
+      auto tecla = [](QEvent::Type tipo, int clave, Qt::KeyboardModifiers con, const QString &texto = {}) {
+        QKeyEvent e(tipo, clave, con, texto);
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+      };
+      for (const char ch : std::string(c.tecleado)) {
+        if (ch != '/') {
+          QTest::keyClick(v.ventana.windowHandle(), static_cast<Qt::Key>(Qt::Key_0 + (ch - '0')));
+          continue;
+        }
+        // The modifier goes down alone, the "/" comes with it held, then both come up; a
+        // Control or an Alt let go before the "/", as a hand that slipped.
+        tecla(QEvent::KeyPress, m.tecla, m.conEl);
+        if (m.conEl == Qt::NoModifier) tecla(QEvent::KeyRelease, m.tecla, Qt::NoModifier);
+        tecla(QEvent::KeyPress, Qt::Key_Slash, m.conEl, QStringLiteral("/"));
+        tecla(QEvent::KeyRelease, Qt::Key_Slash, m.conEl, QStringLiteral("/"));
+        if (m.conEl != Qt::NoModifier) tecla(QEvent::KeyRelease, m.tecla, Qt::NoModifier);
+      }
+      EXPECT_EQ(QApplication::focusWidget(), v.fecha);
+      EXPECT_EQ(v.fecha->text().toStdString(), c.fecha.toString(QStringLiteral("dd/MM/yyyy")).toStdString());
+      tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+      EXPECT_EQ(QApplication::focusWidget(), v.otra);
+      EXPECT_EQ(v.fecha->date(), c.fecha);
+      EXPECT_TRUE(cajas.shown().isEmpty());
+    }
   }
 }
 

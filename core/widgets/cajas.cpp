@@ -90,11 +90,11 @@ void MostrarError(const QString &texto) {
   plat::ShowMessage(r);
 }
 
-plat::Button Confirmar(const QString &texto) {
+plat::Button Confirmar(const QString &texto, plat::Button defecto) {
   plat::MessageRequest r;
   r.text = texto;
   r.icon = plat::Icon::Question;
   r.buttons = {plat::Button::Yes, plat::Button::No};
-  r.defaultButton = plat::Button::Yes;
+  r.defaultButton = defecto;
   return plat::ShowMessage(r);
 }

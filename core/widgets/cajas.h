@@ -35,5 +35,6 @@ void MostrarFalla(const std::exception &error, const std::function<void(const QS
 // "control.ini" (section "Errores", with the statement that failed) and shown as such (2538).
 // The program sets it at its start, and so do the tests of what it does.
 void ProtegerVentanas();
-// Question box with Yes and No; answers the button pressed.
-plat::Button Confirmar(const QString &texto);
+// Question box with Yes and No, opened on `defecto`; answers the button pressed. A question whose
+// Yes throws away what was typed opens on No.
+plat::Button Confirmar(const QString &texto, plat::Button defecto = plat::Button::Yes);

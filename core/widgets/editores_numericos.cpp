@@ -332,6 +332,13 @@ void TCustomNumEdit::RefreshEditText() {
     if (cifraCompleta_ && hasFocus()) selectAll();
     return;
   }
+  if (cifraCompleta_) {
+    // So does a figure the program gives it (the rest it proposes), whole with its separators,
+    // never the stored double's digits; selected while the box is typed into.
+    EscribirTextoEdicion(FormatFloat(DisplayFormat(), value_));
+    if (hasFocus()) selectAll();
+    return;
+  }
   QString patron = "0";
   if (decimales_ > 0) patron += "." + QString(decimales_, '#');
   EscribirTextoEdicion(FormatFloat(patron, value_));

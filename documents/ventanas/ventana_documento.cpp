@@ -184,9 +184,9 @@ void TVentanaDocumento::Cerrar() {
 }
 
 void TVentanaDocumento::closeEvent(QCloseEvent *e) {
-  const plat::Button porDefecto = CerrarPorDefecto ? plat::Button::Yes : plat::Button::No;
+  // "Sí" throws the lines away: Enter, as Esc, keeps them.
   if (Ocupada() || (ConLineas() && CajaMensaje(1144, plat::Icon::Warning, {plat::Button::Yes, plat::Button::No},
-                                               porDefecto) != plat::Button::Yes)) {
+                                               plat::Button::No) != plat::Button::Yes)) {
     e->ignore();
     return;
   }

@@ -114,11 +114,10 @@ class TVentanaDocumento : public QWidget {
 
  protected:
   // The closing rules of every document window: never while a save or a print runs
-  // (`Ocupada`), and a window that holds lines (`ConLineas`) asks 1144 first: only "Sí" closes.
-  // `CerrarPorDefecto` is the answer Enter gives that question.
+  // (`Ocupada`), and a window that holds lines (`ConLineas`) asks 1144 first, opened on "No":
+  // only "Sí" closes.
   virtual bool Ocupada() const { return false; }
   virtual bool ConLineas() const { return false; }
-  bool CerrarPorDefecto = true;
   void closeEvent(QCloseEvent *e) override;
   bool event(QEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;

@@ -12,6 +12,8 @@
 #include "core/widgets/rejilla_edicion.h"
 #include "documents/documento.h"
 #include "documents/ventanas/ventana_documento.h"
+#include "support/cajas_reales.h"
+#include "support/ventana_activa.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -52,6 +54,9 @@ class TVentanaSimple : public TVentanaDocumento {
     AgregarAccion(QStringLiteral("Registrar"), QKeySequence(Qt::Key_F9), [this] { Intentar([this] { doc_->Grabar(); }); });
   }
   QLineEdit *ECliente;
+
+ protected:
+  bool ConLineas() const override { return !doc_->Lineas.isEmpty(); }
 
  private:
   TDocumentoSimple *doc_;
@@ -106,6 +111,33 @@ TEST(VentanaDocumento, AFunctionKeyRunsItsActionAndTheWindowShowsWhatTheDocument
     if (l->text() == "&Cliente") cliente = l;
   ASSERT_TRUE(cliente);
   EXPECT_EQ(cliente->buddy(), v.ECliente);
+}
+
+// Closing a window that holds typed lines asks 1144 "¿Desea cancelar el documento actual?", whose
+// "Sí" throws the lines away: it opens on "No", so that Esc then Enter keeps the work. Through the
+// message seam (the answer a box gives when nobody picks one) and through the real box (Enter).
+TEST(VentanaDocumento, LaPreguntaQuePierdeLasLineasAbreEnNo) {
+  TDocumentoSimple doc;
+  doc.Lineas.Agregar(TLinea{"P-1", 100});
+  {
+    tarsel_test::ScriptedDialogs cajas;
+    TVentanaSimple v(&doc);
+    v.show();
+    ASSERT_TRUE(tarsel_test::ActivarVentana(&v));
+    QTest::keyClick(v.windowHandle(), Qt::Key_Escape);
+    ASSERT_EQ(cajas.numbers(), QList<int>{1144});
+    EXPECT_EQ(int(cajas.shown()[0].defaultButton), int(plat::Button::No));
+    EXPECT_TRUE(v.isVisible());
+  }
+  // The real box, answered with Enter once it has the keyboard.
+  tarsel_test::CajasReales cajas;
+  TVentanaSimple v(&doc);
+  v.show();
+  ASSERT_TRUE(tarsel_test::ActivarVentana(&v));
+  QTest::keyClick(v.windowHandle(), Qt::Key_Escape);
+  EXPECT_EQ(cajas.numeros(), QList<int>{1144});
+  EXPECT_TRUE(v.isVisible());
+  EXPECT_EQ(doc.Lineas.size(), 1);
 }
 
 }  // namespace

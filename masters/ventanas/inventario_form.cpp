@@ -820,7 +820,8 @@ bool TInventarioForm::ImportarDesde(const QString &codigo) {
   if (!o) return false;
   if (codigo != o->Id() && o->Modificar() &&
       Confirmar(QString::fromUtf8("IMPORTANTE: Cuando usted IMPORTA información desde otro registro esta "
-                                  "información es copiada sobre el actual. ¿ Desea continuar ? ")) !=
+                                  "información es copiada sobre el actual. ¿ Desea continuar ? "),
+                plat::Button::No) !=
           plat::Button::Yes)
     return true;
   bool ok = false;

@@ -804,7 +804,7 @@ bool TReportDesignerForm::CargarVerificado(const QString &archivo) {
 
 void TReportDesignerForm::Abrir() {
   if (QRepDesigner1->modified() &&
-      Preguntar(dsg::Message("Report not saved"), {plat::Button::Ok, plat::Button::Cancel}, plat::Button::Ok) != plat::Button::Ok)
+      Preguntar(dsg::Message("Report not saved"), {plat::Button::Ok, plat::Button::Cancel}, plat::Button::Cancel) != plat::Button::Ok)
     return;
   QString titulo, archivo;
   if (!SeleccionarReporte(this, &titulo, &archivo)) return;
@@ -872,7 +872,7 @@ bool TReportDesignerForm::GrabarComo() {
 
 void TReportDesignerForm::Nuevo() {
   if (QRepDesigner1->modified() &&
-      Preguntar(dsg::Message("Report not saved"), {plat::Button::Ok, plat::Button::Cancel}, plat::Button::Ok) != plat::Button::Ok)
+      Preguntar(dsg::Message("Report not saved"), {plat::Button::Ok, plat::Button::Cancel}, plat::Button::Cancel) != plat::Button::Ok)
     return;
   ArchivoReporte.clear();
   rutaDialogo_.clear();

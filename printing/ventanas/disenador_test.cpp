@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -343,6 +344,33 @@ TEST_F(DisenadorTest, TheAssistantGivesAListingThatKeepsThePrintSettingsOfTheLay
   rpt::Report r;
   ASSERT_TRUE(rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath("Nuevo.QRA"), r, [&](const QByteArray &b) { bloque = b; }));
   EXPECT_EQ(bloque, BloqueImpresion(configuracion));
+}
+
+// "Nuevo" and "Abrir" over a design not saved throw it away on "Aceptar": the question opens on
+// "Cancelar", so that Enter keeps the design on show. No answer given, the box answers with the
+// button it opens on.
+TEST_F(DisenadorTest, TheQuestionThatWouldLoseAnUnsavedDesignOpensOnCancel) {
+  auto f = Ventana();
+  f->QRepDesigner1->setModified(true);
+  // What a design thrown away leads to (the new report's assistant, the list of reports) is
+  // counted and closed.
+  int abiertos = 0;
+  QTimer cerrar;
+  QObject::connect(&cerrar, &QTimer::timeout, [&abiertos] {
+    if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+      ++abiertos;
+      d->reject();
+    }
+  });
+  cerrar.start(20);
+  const qsizetype antes = cajas_.shown().size();
+  f->Nuevo();
+  f->Abrir();
+  ASSERT_EQ(cajas_.shown().size(), antes + 2);
+  for (qsizetype i = antes; i < cajas_.shown().size(); ++i)
+    EXPECT_EQ(int(cajas_.shown()[i].defaultButton), int(plat::Button::Cancel)) << cajas_.shown()[i].text.toStdString();
+  EXPECT_TRUE(f->QRepDesigner1->modified());
+  EXPECT_EQ(abiertos, 0);
 }
 
 TEST_F(DisenadorTest, ACancelledSaveDialogSavesNothingAndKeepsTheWindowOpen) {

@@ -39,6 +39,7 @@
 #include "support/datos_maestros.h"
 #include "support/dialogo_prueba.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -533,6 +534,8 @@ TEST_F(MenuDocumentosVenta, AReturnPriceAboveTheSourceLinesIsRefusedInItsCellNam
 // the price it stands at, taken without a word, the line keeping 12.0292; 12.04 is above it and
 // refused naming both figures as the grid shows them.
 TEST_F(MenuDocumentosVenta, AReturnPriceTypedAsTheGridShowsItKeepsTheSourcesPrice) {
+  if (!tarsel_test::HayGestorDeVentanas())
+    GTEST_SKIP() << "needs a window manager to give the invoice the focus back after its dialogs";
   datos.Sql("INSERT INTO TBINVENT (Id, Tipo, \"Categoría\", Moneda, \"Descripción\", \"Precio máximo\", "
             "\"Costo actual\", Impuesto, Cantidad, \"Existencia Deposito 1\") VALUES "
             "('P3','P','GEN','BS','ARANDELA 3/8',12.0292,4,16,100,100)");
@@ -637,6 +640,8 @@ void PrecioTecleadoOtraVez(QPointer<TVentaForm> &f, const char *rechazado, int n
 // A return: 10.01 is above the 10.00 its source line was sold at (2533); at 9.50 it saves, 5 x
 // 9.50 = 47.50 + 16 % = 55.10, its line stored at 9.50.
 TEST_F(MenuDocumentosVenta, AReturnPriceTypedAgainAfterARefusalAndACancelledPaymentIsTaken) {
+  if (!tarsel_test::HayGestorDeVentanas())
+    GTEST_SKIP() << "needs a window manager to give the invoice the focus back after its dialogs";
   ASSERT_NO_FATAL_FAILURE(DevolucionDe(Factura()));
   // The registration ends with a new return that asks for its source again.
   ASSERT_NO_FATAL_FAILURE(PrecioTecleadoOtraVez(f, "10.01", 2533, 55.1, [] {
@@ -649,6 +654,8 @@ TEST_F(MenuDocumentosVenta, AReturnPriceTypedAgainAfterARefusalAndACancelledPaym
 // An invoice: 3.00 is below P1's cost of 4.00 (1105); at 9.50 it saves, 5 x 9.50 = 47.50 + 16 %
 // = 55.10, its line stored at 9.50.
 TEST_F(MenuDocumentosVenta, AnInvoicePriceTypedAgainAfterARefusalAndACancelledPaymentIsTaken) {
+  if (!tarsel_test::HayGestorDeVentanas())
+    GTEST_SKIP() << "needs a window manager to give the invoice the focus back after its dialogs";
   Abrir("mnFacturaVenta");
   ASSERT_NO_FATAL_FAILURE(Encabezado());
   Teclear("P1");

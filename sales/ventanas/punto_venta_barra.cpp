@@ -1,4 +1,7 @@
 #include <QAction>
+#include <QActionEvent>
+#include <QFont>
+#include <QResizeEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -6,6 +9,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
@@ -32,10 +36,54 @@ QString TextoBoton(const char *t) { return QString::fromUtf8(t).replace(QStringL
 
 QString ArchivoControl() { return Contexto().RutaDatos.isEmpty() ? QString() : Contexto().RutaDatos + QStringLiteral("/control.ini"); }
 
+// The till's bar, whose keys all show on a till's screen (800 x 600 among them): where the room
+// is short of what the keys ask in the window's letters, their letters shrink until every key
+// shows whole on the bar, none put away behind its "»". Worked out again from the window's
+// letters whenever the room or the keys change.
+class TBarraPuntoVenta : public QToolBar {
+ public:
+  static constexpr double kPuntosMenor = 6;
+  using QToolBar::QToolBar;
+
+ protected:
+  void resizeEvent(QResizeEvent *e) override {
+    QToolBar::resizeEvent(e);
+    Ajustar();
+  }
+  void actionEvent(QActionEvent *e) override {
+    QToolBar::actionEvent(e);
+    Ajustar();
+  }
+
+ private:
+  void Ajustar() {
+    if (ajustando_ || !parentWidget() || isFloating()) return;
+    ajustando_ = true;
+    const bool horizontal = orientation() == Qt::Horizontal;
+    const int sitio = horizontal ? width() : height();
+    QFont letra = parentWidget()->font();
+    double puntos = letra.pointSizeF();
+    // Letters given in pixels are left as they are.
+    if (puntos <= 0) {
+      ajustando_ = false;
+      return;
+    }
+    for (;;) {
+      letra.setPointSizeF(puntos);
+      if (font() != letra) setFont(letra);
+      const QSize pide = sizeHint();
+      if ((horizontal ? pide.width() : pide.height()) <= sitio || puntos <= kPuntosMenor) break;
+      puntos = std::max(kPuntosMenor, puntos - 0.5);
+    }
+    ajustando_ = false;
+  }
+  bool ajustando_ = false;
+};
+
 }  // namespace
 
 void TPuntoDeVentaForm::CrearBarra() {
-  BarraPuntoDeVenta = new QToolBar(QStringLiteral("Principal"), this);
+  BarraPuntoDeVenta = new TBarraPuntoVenta(QStringLiteral("Principal"), this);
   BarraPuntoDeVenta->setObjectName(QStringLiteral("BarraPuntoDeVenta"));
   BarraPuntoDeVenta->setMovable(true);
   BarraPuntoDeVenta->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -42,8 +42,6 @@ TPuntoDeVentaForm::TPuntoDeVentaForm(QWidget *parent) : TVentanaDocumento(parent
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Facturación en Punto de Venta"));
   setMinimumSize(550, 350);
-  // A cashier's Enter must not throw a sale away: closing with lines asks, "No" first.
-  CerrarPorDefecto = false;
   // The till has no header boxes, totals row or buttons of the base: its amount panel, its
   // payment page and its tool bar take their place.
   PanelEncabezado->hide();

@@ -1672,6 +1672,107 @@ TEST_F(PuntoDeVentaForm, TheHintOfTheKeysAndTheClockShowWholeOnATillsScreen) {
   }
 }
 
+// A figure the payment page proposes is shown as every figure is, whole with its separators and
+// selected, so that what is typed replaces it: on a total of 666,668,049,382.70 (one untaxed P2 at
+// that price) the cash proposes 666,668,049,382.70, and with 0.70 typed there the cheque proposes
+// the rest, 666,668,049,382.00. It once showed the stored double, 666668049382.699951, until Tab.
+TEST_F(PuntoDeVentaForm, AProposedFigureShowsWholeWithItsSeparators) {
+  datos.Sql("UPDATE TBINVENT SET \"Precio máximo\" = 666668049382.70 WHERE Id = 'P2'");
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  Teclas(f, "P2");
+  Tecla(f, Qt::Key_Tab);
+  Tecla(f, Qt::Key_F9);
+  ASSERT_EQ(f->Paginas->currentIndex(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::focusWidget() == f->EEfectivo; }, tarsel_test::kPlazoVentanaMs));
+  EXPECT_EQ(f->EEfectivo->text().toStdString(), "666,668,049,382.70");
+  EXPECT_EQ(f->EEfectivo->selectedText().toStdString(), "666,668,049,382.70");
+  Teclas(f, "0.70");
+  Tecla(f, Qt::Key_Tab);
+  ASSERT_TRUE(QTest::qWaitFor([f] { return QApplication::focusWidget() == f->ECheque; }, tarsel_test::kPlazoVentanaMs));
+  EXPECT_EQ(f->ECheque->text().toStdString(), "666,668,049,382.00");
+  EXPECT_EQ(f->ECheque->selectedText().toStdString(), "666,668,049,382.00");
+  EXPECT_EQ(f->EEfectivo->ValorAlmacenado(), 0.7);
+  delete f;
+}
+
+// On a till's screen, 800 x 600 and 1024 x 768, every key the tool bar holds shows on it, whole:
+// none is put away behind the bar's "»", where "F10 · Caja" went at 800 x 600. The till alone
+// fills the screen; opened from the menu it fills the document area of a main window that does.
+TEST_F(PuntoDeVentaForm, EveryKeyOfTheToolBarShowsOnATillsScreen) {
+  OlvidarComandosMenu();
+  RegistrarPuntoVenta();
+  const TComandoMenu comando = ComandoMenu(QStringLiteral("mnPuntoVenta"));
+  ASSERT_TRUE(comando.Definido());
+  for (const bool delMenu : {false, true}) {
+    for (const QSize pantalla : {QSize(800, 600), QSize(1024, 768)}) {
+      SCOPED_TRACE(QStringLiteral("%1x%2%3").arg(pantalla.width()).arg(pantalla.height()).arg(delMenu ? " from the menu" : "").toStdString());
+      QMainWindow principal;
+      auto *area = new QMdiArea(&principal);
+      principal.setCentralWidget(area);
+      TPuntoDeVentaForm *f = nullptr;
+      if (delMenu) {
+        ASSERT_TRUE(tarsel_test::PantallaSupuesta(&principal, pantalla));
+        ASSERT_TRUE(tarsel_test::ActivarVentana(&principal));
+        QObject *modulo = comando.crear(&principal);
+        ASSERT_TRUE(modulo && comando.ejecutar(modulo));
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        f = qobject_cast<TPuntoDeVentaForm *>(area->subWindowList().first()->widget());
+      } else {
+        f = Abrir(pantalla);
+      }
+      ASSERT_TRUE(f);
+      // Maximized on that screen a window has it less the frame its window manager puts round it.
+      QWidget *ventana = delMenu ? static_cast<QWidget *>(&principal) : f;
+      const QSize marco = ventana->frameGeometry().size() - ventana->size();
+      ASSERT_TRUE(tarsel_test::PantallaSupuesta(ventana, pantalla - marco));
+      QToolBar *barra = f->BarraPuntoDeVenta;
+      const QList<QAction *> acciones = barra->actions();
+      ASSERT_TRUE(acciones.contains(f->MenuControlCaja));
+      auto entera = [barra](QAction *a) {
+        QWidget *b = barra->widgetForAction(a);
+        return b && b->isVisible() && b->parentWidget() == barra && b->geometry().right() < barra->width() &&
+               QFontMetrics(b->font()).boundingRect(QRect(), Qt::AlignCenter, a->iconText()).width() <= b->width();
+      };
+      // Each key at the size its text asks: the bar asks no more room than it has.
+      auto cabe = [barra] { return barra->sizeHint().width() <= barra->width(); };
+      // The bar lays its keys out a pass or more after the window takes its size.
+      static_cast<void>(QTest::qWaitFor(
+          [&] { return cabe() && std::all_of(acciones.begin(), acciones.end(), entera); }, tarsel_test::kPlazoVentanaMs));
+      EXPECT_TRUE(cabe()) << barra->sizeHint().width() << " asked, " << barra->width() << " had";
+      for (QAction *a : acciones) EXPECT_TRUE(entera(a)) << a->iconText().toStdString();
+      if (const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS"); !capturas.isEmpty())
+        (delMenu ? principal.grab() : f->grab())
+            .save(QDir(capturas).filePath(QStringLiteral("punto_venta_barra_%1x%2%3.png")
+                                              .arg(pantalla.width())
+                                              .arg(pantalla.height())
+                                              .arg(delMenu ? "_menu" : "")));
+      if (delMenu) area->closeAllSubWindows();
+      else delete f;
+      QApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  OlvidarComandosMenu();
+}
+
+// The amount panel shows its figure in one form, empty or with lines: "Bs 0.00" while the till
+// waits for its sale (the start asks for the customer) and before the first line, as "Bs 58.00"
+// after one P1 (50.00 with 16 %).
+TEST_F(PuntoDeVentaForm, TheAmountPanelShowsOneFormEmptyOrWithLines) {
+  {
+    TPuntoDeVentaForm sinVenta;
+    EXPECT_EQ(sinVenta.Monto->text().trimmed().toStdString(), "Bs 0.00");
+  }
+  TPuntoDeVentaForm *f = Abrir();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->Monto->text().trimmed().toStdString(), "Bs 0.00");
+  Teclas(f, "P1");
+  Tecla(f, Qt::Key_Tab);
+  EXPECT_EQ(f->Monto->text().trimmed().toStdString(), "Bs 58.00");
+  delete f;
+}
+
 // The payment page on a till's screen: the tax rate and the discount and freight rates read as
 // percents (16 % tax on P1), and each "No." stands right before its number's box, on its row.
 TEST_F(PuntoDeVentaForm, ThePaymentPageShowsItsPercentsAsPercentsAndEachNumberBesideItsCaption) {

@@ -85,7 +85,8 @@ QWidget *TPuntoDeVentaForm::CrearCabecera(QWidget *padre) {
   TextoMonto = new QLabel(QStringLiteral("Total"), cabecera);
   TextoMonto->setObjectName(QStringLiteral("TextoMonto"));
   TextoMonto->setFont(negrita);
-  Monto = new TPanelMonto(QStringLiteral("Bs. 0.00"), cabecera);
+  // Before its sale (while the start asks for the customer) the panel reads as with one.
+  Monto = new TPanelMonto(Moneda(0) + QStringLiteral("  "), cabecera);
   Monto->setObjectName(QStringLiteral("Monto"));
   QFont grande = negrita;
   grande.setPixelSize(28);

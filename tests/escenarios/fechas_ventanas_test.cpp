@@ -8,8 +8,12 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "accounts/cuentas.h"
+#include "accounts/ventanas/cuentas_form.h"
+#include "accounts/ventanas/impresion_cuentas.h"
 #include "app/modulos.h"
 #include "core/base/contexto.h"
 #include "core/base/menu_comandos.h"
@@ -66,6 +73,49 @@ struct TAbierta {
 struct TCaso {
   const char *ventana;
   std::function<TAbierta()> abrir;
+};
+
+// Runs xdotool with `argumentos` on the test's X server: keys as the keyboard sends them, through
+// the server's own layout, modifiers pressed and let go as a hand does.
+bool Xdotool(const QStringList &argumentos) {
+  QProcess p;
+  p.start(QStringLiteral("xdotool"), argumentos);
+  return p.waitForFinished(tarsel_test::kPlazoVentanaMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The X server's keyboard as a shop's with `distribucion` ("es", "us") while it lives; the
+// server's own (US) again after. It is the program's once a "/" typed through it reaches a box
+// as "/": the program reads the server's new keyboard a moment after it changes.
+class TDistribucion {
+ public:
+  explicit TDistribucion(const char *distribucion) {
+    if (QProcess::execute(QStringLiteral("setxkbmap"), {QLatin1String(distribucion)}) != 0) return;
+    QWidget sonda;
+    auto *caja = new QLineEdit(&sonda);
+    if (!tarsel_test::ActivarVentana(&sonda) || !tarsel_test::EnfocarCaja(caja)) return;
+    QElapsedTimer plazo;
+    plazo.start();
+    while (!lista_ && plazo.elapsed() < tarsel_test::kPlazoVentanaMs) {
+      caja->clear();
+      if (!Xdotool({QStringLiteral("type"), QStringLiteral("/")})) return;
+      lista_ = QTest::qWaitFor([caja] { return !caja->text().isEmpty(); }, tarsel_test::kPlazoVentanaMs) &&
+               caja->text() == QLatin1String("/");
+    }
+  }
+  ~TDistribucion() { QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("us")}); }
+  bool Lista() const { return lista_; }
+
+ private:
+  bool lista_ = false;
+};
+
+// Counts the keys that write something (not a modifier alone) as they reach a box.
+struct TTeclasQueEscriben : QObject {
+  int n = 0;
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(e)->text().isEmpty()) ++n;
+    return false;
+  }
 };
 
 class FechasVentanas : public ::testing::Test {
@@ -187,6 +237,81 @@ class FechasVentanas : public ::testing::Test {
     return TAbierta{std::unique_ptr<QWidget>(f), f->EVence, [this] { return Filas("TRVTAS") > 0; }, {}};
   }
 
+  // Every box a date is typed into, each in its own window, with what the window takes from it.
+  std::vector<TCaso> CajasQueSeTeclean() {
+    auto reporte = [](int entrada, const char *caja) {
+      return [entrada, caja] {
+        TFormularioReporte *f = CrearFormularioReporte(entrada);
+        if (!f) return TAbierta{};
+        if (auto *entre = f->Control<QRadioButton>(QStringLiteral("rbEntreLosDias"))) entre->setChecked(true);
+        const QString nombre = QLatin1String(caja);
+        return TAbierta{std::unique_ptr<QWidget>(f), f->Control<QDateEdit>(nombre), [] { return false; },
+                        [f, nombre] {
+                          QDate desde, hasta;
+                          EXPECT_TRUE(f->Filtro().Fechas(QStringLiteral("Fechas"), &desde, &hasta) ||
+                                      f->Filtro().Fechas(QStringLiteral("Fecha"), &desde, &hasta));
+                          return nombre == QLatin1String("FechaDesde") ? desde : hasta;
+                        }};
+      };
+    };
+    return {
+        {"sales payment, Emisión", [] { return PagoVenta(false); }},
+        {"sales payment, Vence", [] { return PagoVenta(true); }},
+        {"purchase payment, Emisión", [] { return PagoCompra(false); }},
+        {"purchase payment, Vence", [] { return PagoCompra(true); }},
+        {"cash register, Fecha",
+         [] {
+           auto *caja = new TControlCaja;
+           EXPECT_TRUE(caja->AbrirTablas());
+           caja->Usuario = caja->UsuarioValido("ANA");
+           auto *f = new TControlCajaForm(caja);
+           EXPECT_TRUE(tarsel_test::ActivarVentana(f));
+           QTest::keyClick(f, Qt::Key_F3);
+           return TAbierta{std::unique_ptr<QWidget>(f), f->EFecha, [] { return false; }, [f] { return f->EFecha->date(); }};
+         }},
+        {"inventory operation, Fecha",
+         [] {
+           TOpInvForm *f = nullptr;
+           EXPECT_TRUE(AbrirOperacionesInventario(new TOperacionesInventario, &f));
+           return TAbierta{std::unique_ptr<QWidget>(f), f ? f->EEmision : nullptr, [] { return false; },
+                           [f] { return f->EEmision->date(); }};
+         }},
+        {"till, Vence",
+         [this] {
+           TAbierta a = Caja();
+           auto *f = static_cast<TPuntoDeVentaForm *>(a.ventana.get());
+           if (f)
+             a.tomada = [this, f] {
+               QTest::keyClick(f->windowHandle(), Qt::Key_F9);
+               QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
+               EXPECT_TRUE(q.exec(QStringLiteral("SELECT \"Emisión\", Vencimiento FROM TRVTAS")) && q.next());
+               EXPECT_EQ(q.value(0).toString().left(10).toStdString(), "2024-03-07");
+               const QDate vence = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
+               datos.Sql("DELETE FROM TRVTAS");
+               return vence;
+             };
+           return a;
+         }},
+        {"sales list report, first day", reporte(4375, "FechaDesde")},
+        {"sales list report, last day", reporte(4375, "FechaHasta")},
+        {"sales book, first day", reporte(4525, "FechaDesde")},
+        {"cash closing, first day", reporte(4400, "FechaDesde")},
+        {"cash closing, last day", reporte(4400, "FechaHasta")},
+        {"receivables, Emisión",
+         [] {
+           TFCuentasForm *f = nullptr;
+           EXPECT_TRUE(AbrirVentanaCuentas(new TCXC, false, &f));
+           // The dates come after the customer's code.
+           if (f && tarsel_test::ActivarVentana(f)) {
+             tarsel_test::TeclearSobre(f->EID, QStringLiteral("NC1"));
+             tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+           }
+           return TAbierta{std::unique_ptr<QWidget>(f), f ? f->EEmision : nullptr, [] { return false; },
+                           [f] { return f->Cuenta()->Emision.date(); }};
+         }},
+    };
+  }
+
   tarsel_test::DatosMaestros datos;
   QTemporaryDir dir;
   TContextoInstalado contexto;
@@ -293,63 +418,7 @@ TEST_F(FechasVentanas, UnaFechaSeTecleaComoSeEscribeYEsLaQueSeToma) {
     const char *teclas;  // \b is Backspace
     bool teclado;        // from the numeric keypad
   } tecleos[] = {{"20/03/2024", false}, {"20032024", false}, {"20/3/2024", true}, {"20/03/2023\b4", false}};
-  auto reporte = [](int entrada, const char *caja) {
-    return [entrada, caja] {
-      TFormularioReporte *f = CrearFormularioReporte(entrada);
-      if (!f) return TAbierta{};
-      if (auto *entre = f->Control<QRadioButton>(QStringLiteral("rbEntreLosDias"))) entre->setChecked(true);
-      const QString nombre = QLatin1String(caja);
-      return TAbierta{std::unique_ptr<QWidget>(f), f->Control<QDateEdit>(nombre), [] { return false; },
-                      [f, nombre] {
-                        QDate desde, hasta;
-                        EXPECT_TRUE(f->Filtro().Fechas(QStringLiteral("Fechas"), &desde, &hasta) ||
-                                    f->Filtro().Fechas(QStringLiteral("Fecha"), &desde, &hasta));
-                        return nombre == QLatin1String("FechaDesde") ? desde : hasta;
-                      }};
-    };
-  };
-  const TCaso casos[] = {
-      {"sales payment, Emisión", [] { return PagoVenta(false); }},
-      {"sales payment, Vence", [] { return PagoVenta(true); }},
-      {"purchase payment, Emisión", [] { return PagoCompra(false); }},
-      {"purchase payment, Vence", [] { return PagoCompra(true); }},
-      {"cash register, Fecha",
-       [] {
-         auto *caja = new TControlCaja;
-         EXPECT_TRUE(caja->AbrirTablas());
-         caja->Usuario = caja->UsuarioValido("ANA");
-         auto *f = new TControlCajaForm(caja);
-         EXPECT_TRUE(tarsel_test::ActivarVentana(f));
-         QTest::keyClick(f, Qt::Key_F3);
-         return TAbierta{std::unique_ptr<QWidget>(f), f->EFecha, [] { return false; }, [f] { return f->EFecha->date(); }};
-       }},
-      {"inventory operation, Fecha",
-       [] {
-         TOpInvForm *f = nullptr;
-         EXPECT_TRUE(AbrirOperacionesInventario(new TOperacionesInventario, &f));
-         return TAbierta{std::unique_ptr<QWidget>(f), f ? f->EEmision : nullptr, [] { return false; },
-                         [f] { return f->EEmision->date(); }};
-       }},
-      {"till, Vence",
-       [this] {
-         TAbierta a = Caja();
-         auto *f = static_cast<TPuntoDeVentaForm *>(a.ventana.get());
-         if (f)
-           a.tomada = [this, f] {
-             QTest::keyClick(f->windowHandle(), Qt::Key_F9);
-             QSqlQuery q(tarsel_test::Lectura(datos.Carpeta()));
-             EXPECT_TRUE(q.exec(QStringLiteral("SELECT \"Emisión\", Vencimiento FROM TRVTAS")) && q.next());
-             EXPECT_EQ(q.value(0).toString().left(10).toStdString(), "2024-03-07");
-             const QDate vence = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
-             datos.Sql("DELETE FROM TRVTAS");
-             return vence;
-           };
-         return a;
-       }},
-      {"sales list report, first day", reporte(4375, "FechaDesde")},
-      {"sales list report, last day", reporte(4375, "FechaHasta")},
-      {"sales book, first day", reporte(4525, "FechaDesde")},
-  };
+  const std::vector<TCaso> casos = CajasQueSeTeclean();
   for (const TCaso &c : casos) {
     for (const auto &t : tecleos) {
       SCOPED_TRACE(std::string(c.ventana) + ": " + t.teclas + (t.teclado ? " (keypad)" : ""));
@@ -365,11 +434,63 @@ TEST_F(FechasVentanas, UnaFechaSeTecleaComoSeEscribeYEsLaQueSeToma) {
       // The screen as the person sees it, typed and not yet left.
       if (const QString capturas = qEnvironmentVariable("TARSEL_CAPTURAS"); !capturas.isEmpty() && &t == tecleos)
         QGuiApplication::primaryScreen()->grabWindow(0).save(
-            QDir(capturas).filePath(QStringLiteral("fecha_tecleada_%1.png").arg(&c - casos)));
+            QDir(capturas).filePath(QStringLiteral("fecha_tecleada_%1.png").arg(&c - casos.data())));
       tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
       EXPECT_NE(QApplication::focusWidget(), a.caja);
       EXPECT_EQ(a.tomada().toString(Qt::ISODate).toStdString(), "2024-03-20");
       for (qsizetype i = antes; i < cajas.shown().size(); ++i) ADD_FAILURE() << cajas.shown()[i].text.toStdString();
+    }
+  }
+}
+
+// The shop types on its own keyboard: on a Spanish one "/" is Shift+7, and the Shift goes down
+// alone before it. In every date box a date typed there with the real keys, a day and a month of
+// one digit or of two, is the one the box shows and the window takes, as on a US keyboard. A
+// one-digit day once ended at the Shift and its "/" was passed over: the credit sale's "Vence"
+// typed 3/4/2024 went through 04/02/0000 and was saved as the sale's own day.
+TEST_F(FechasVentanas, UnaFechaTecleadaEnElTecladoDeLaTiendaEsLaQueSeToma) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "the keyboard's own keys need an X server";
+  // A day of one digit that waits for a second (3) and one of two, each with a month of one digit
+  // and of two: the 3rd of March, or of April in a due date, which comes after the 7th.
+  const struct {
+    const char *teclas;  // %1 is the month's digit
+    int dia;
+  } tecleos[] = {{"3/%1/2024", 3}, {"20/3/2024", 20}, {"3/0%1/2024", 3}, {"20/03/2024", 20}};
+  for (const char *distribucion : {"es", "us"}) {
+    TDistribucion teclado(distribucion);
+    ASSERT_TRUE(teclado.Lista()) << "the keyboard " << distribucion << " does not type \"/\"";
+    for (const TCaso &c : CajasQueSeTeclean()) {
+      for (const auto &t : tecleos) {
+        const bool vence = std::string(c.ventana).find("Vence") != std::string::npos;
+        const int mes = vence && t.dia < 7 ? 4 : 3;
+        const QString patron = QString::fromLatin1(t.teclas);
+        const QString teclas = patron.contains(QLatin1String("%1")) ? patron.arg(mes) : patron;
+        const QDate fecha(2024, mes, t.dia);
+        SCOPED_TRACE(std::string(c.ventana) + ": " + teclas.toStdString() + " on " + distribucion);
+        const qsizetype antes = cajas.shown().size();
+        TAbierta a = c.abrir();
+        ASSERT_TRUE(a.ventana && a.caja);
+        ASSERT_TRUE(tarsel_test::ActivarVentana(a.ventana.get()));
+        ASSERT_TRUE(tarsel_test::EnfocarCaja(a.caja));
+        a.caja->setSelectedSection(QDateTimeEdit::DaySection);
+        const QString esperada = fecha.toString(QStringLiteral("dd/MM/yyyy"));
+        // The box has handled what was typed once as many keys that write have reached it.
+        TTeclasQueEscriben llegadas;
+        a.caja->installEventFilter(&llegadas);
+        ASSERT_TRUE(Xdotool({QStringLiteral("type"), teclas}));
+        const int cuantas = static_cast<int>(teclas.size());
+        EXPECT_TRUE(QTest::qWaitFor([&llegadas, cuantas] { return llegadas.n >= cuantas; }, tarsel_test::kPlazoVentanaMs))
+            << llegadas.n << " keys of " << cuantas;
+        static_cast<void>(tarsel_test::EventosAtendidos());
+        a.caja->removeEventFilter(&llegadas);
+        EXPECT_EQ(QApplication::focusWidget(), a.caja);
+        EXPECT_EQ(a.caja->text().toStdString(), esperada.toStdString());
+        ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+        EXPECT_TRUE(QTest::qWaitFor([&a] { return !a.caja->hasFocus(); }, tarsel_test::kPlazoVentanaMs));
+        EXPECT_EQ(a.tomada().toString(Qt::ISODate).toStdString(), fecha.toString(Qt::ISODate).toStdString());
+        for (qsizetype i = antes; i < cajas.shown().size(); ++i) ADD_FAILURE() << cajas.shown()[i].text.toStdString();
+      }
     }
   }
 }

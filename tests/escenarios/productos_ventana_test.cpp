@@ -336,6 +336,26 @@ TEST_F(VentanaProductos, ImportarDesdeElUltimoCodigoCopiaLosDatosPeroNoLaExisten
             QString::fromUtf8("Disculpe, el último código ( V1 ) ya no existe en la ficha de datos."));
 }
 
+// Importing over a product on show copies the other's data over what it holds and what was typed
+// there: the question that warns of it opens on "No", so that Enter keeps the product as it is.
+TEST_F(VentanaProductos, LaPreguntaDeImportarSobreUnProductoAbreEnNo) {
+  datos_.Sql("INSERT INTO \"TBINVENT\" (\"Id\", \"Tipo\", \"Descripción\", \"Categoría\", \"Moneda\", "
+             "\"Precio máximo\") VALUES ('V1','P','SERRUCHO','C1','BS',60), ('N2','P','MARTILLO','C1','BS',30)");
+  plat::IniFile::Write(contexto_->ArchivoControl(), "INVENTARIO", "UCOD_PRD", "V1");
+  TInventarioForm *f = Abrir();
+  ASSERT_NE(f, nullptr);
+  Codigo(f, "N2");
+  ASSERT_EQ(f->EDESCRIPCION->text(), "MARTILLO");
+  const qsizetype antes = dialogos_.shown().size();
+  // No answer given: the box answers with the button it opens on.
+  QTest::keyClick(f->EDESCRIPCION, Qt::Key_F8);
+  ASSERT_EQ(dialogos_.shown().size(), antes + 1);
+  EXPECT_TRUE(dialogos_.shown().last().text.contains("IMPORTA")) << dialogos_.shown().last().text.toStdString();
+  EXPECT_EQ(int(dialogos_.shown().last().defaultButton), int(plat::Button::No));
+  EXPECT_EQ(f->EDESCRIPCION->text(), "MARTILLO");
+  EXPECT_EQ(f->Obj()->PrecioMaximo(), 30);
+}
+
 // A service's code typed in the product window is refused, and nothing the window still shows
 // can be registered over the service: not with F9, Alt+R or the button.
 TEST_F(VentanaProductos, UnCodigoRechazadoNoDejaNadaQueRegistrar) {

@@ -39,6 +39,7 @@
 #include "support/cajas_tapadas.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ventana_activa.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ TEST_F(VentanasDocumento, CerrarOEscQuitanElMarcoDeLaVentana) {
         }
         (void)QTest::qWaitFor([&] { return area->subWindowList().isEmpty(); }, 10000);
       } else {
-        // Nothing opens: a moment for a window that should not.
-        QTest::qWait(70);
+        // Nothing opens: what the item set going is done, and no window came of it.
+        EXPECT_TRUE(tarsel_test::EventosAtendidos());
       }
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       EXPECT_TRUE(area->subWindowList().isEmpty());
@@ -219,8 +220,8 @@ TEST_F(VentanasDocumento, UnaTeclaQueLaVentanaCompartaConElMenuEsDeLaVentana) {
   ASSERT_TRUE(foco && ventana->isAncestorOf(foco));
   QTest::keyClick(foco, Qt::Key_F1, Qt::ControlModifier);
   (void)QTest::qWaitFor([&] { return consultado > 0; }, 10000);
-  // A moment more for the main window's action, which must not follow.
-  QTest::qWait(30);
+  // The key's queued work done: the main window's action, which must not follow, would have.
+  EXPECT_TRUE(tarsel_test::EventosAtendidos());
   EXPECT_EQ(consultado, 1);
   EXPECT_EQ(acercaDe, 0);
 }
@@ -486,8 +487,8 @@ TEST_F(VentanasDocumento, CadaTeclaQueUnaVentanaCompartaConElMenuEsDeLaVentana) 
       const QList<QPointer<QAbstractButton>> sueltos = BotonesSueltos(v);
       const bool tomada = Pulsar(v, foco, p.tecla[0], delMenuDisparadas);
       (void)QTest::qWaitFor([&] { return (contesto() || tomada) && NingunoAbajo(sueltos); }, 10000);
-      // A moment more for the main window, which must stay quiet.
-      QTest::qWait(30);
+      // The key's queued work done: the main window, which must stay quiet, would have answered.
+      EXPECT_TRUE(tarsel_test::EventosAtendidos());
       EXPECT_TRUE(contesto() || tomada);
       EXPECT_EQ(delMenuDisparadas, 0);
       limpiar();
@@ -604,10 +605,10 @@ TEST_F(VentanasDocumento, CadaLetraAltYTeclaCompartidaDesdeUnaCajaYDesdeLaRejill
         const QKeyCombination c = p.tecla[0];
         const QList<QPointer<QAbstractButton>> sueltos = BotonesSueltos(v);
         const bool tomada = Pulsar(v, origen, c, abiertas);
-        // The key answered, and a button it pressed clicked; then a moment more for what must not
-        // follow (a menu of the main bar, a letter in a box).
+        // The key answered, and a button it pressed clicked; then its queued work done, by which
+        // what must not follow (a menu of the main bar, a letter in a box) would have.
         (void)QTest::qWaitFor([&] { return (contesto() || tomada) && NingunoAbajo(sueltos); }, 10000);
-        QTest::qWait(20);
+        EXPECT_TRUE(tarsel_test::EventosAtendidos());
         EXPECT_TRUE(contesto() || tomada);
         EXPECT_EQ(abiertas, 0);
         const bool soloFoco = p.dueno.startsWith(QStringLiteral("rótulo")) || p.dueno.startsWith(QStringLiteral("página"));
@@ -688,9 +689,10 @@ TEST_F(VentanasDocumento, CadaCajaQueRehusaSalirLoDiceUnaVezYConservaElFoco) {
         tarsel_test::CajasReales cajas;
         if (conClic) QTest::mouseClick(destino, Qt::LeftButton, {}, QPoint(5, destino->height() / 2));
         else QTest::keyClick(caja, Qt::Key_Tab);
-        // The box, answered; then a moment more for a second one, which must not come.
+        // The box, answered; then the leaving's queued work done, by which a second box, which must
+        // not come, would have.
         if (c.mensaje >= 0) (void)QTest::qWaitFor([&] { return !cajas.numeros().isEmpty(); }, 10000);
-        QTest::qWait(50);
+        EXPECT_TRUE(tarsel_test::EventosAtendidos());
         EXPECT_EQ(cajas.numeros(), c.mensaje < 0 ? QList<int>{} : QList<int>{c.mensaje});
         EXPECT_LE(cajas.MaximoAbiertas(), 1);
         QApplication::setActiveWindow(menu_.get());

@@ -12,13 +12,15 @@
 #include <QTest>
 
 #include "app/ventana_principal.h"
+#include "support/ventana_activa.h"
 
 // The window the menu item opens, active in the main window's area; nullptr when it opens
 // none there (a modal window is a window of its own: the main window's keys do not reach it).
 inline QWidget *AbrirVentanaDelMenu(TMenuF &menu, const QString &item) {
   QMdiArea *area = menu.AreaMdi();
   menu.EjecutarItem(item);
-  QTest::qWait(30);
+  // Its window is in the area once what the item set going is done.
+  EXPECT_TRUE(tarsel_test::EventosAtendidos());
   if (area->subWindowList().size() != 1) return nullptr;
   QWidget *v = area->subWindowList().first()->widget();
   QApplication::setActiveWindow(&menu);
@@ -28,7 +30,8 @@ inline QWidget *AbrirVentanaDelMenu(TMenuF &menu, const QString &item) {
 
 // Closes the windows the menu opened and gives the main window the keyboard back.
 inline void CerrarVentanasDelMenu(TMenuF &menu) {
-  QTest::qWait(20);
+  // What the last key or click set going is done before its windows go.
+  EXPECT_TRUE(tarsel_test::EventosAtendidos());
   for (QMdiSubWindow *s : menu.AreaMdi()->subWindowList()) delete s;
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (menu.menuBar()->activeAction()) menu.menuBar()->setActiveAction(nullptr);

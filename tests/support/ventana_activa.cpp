@@ -11,6 +11,22 @@
 
 namespace tarsel_test {
 
+bool HayGestorDeVentanas() {
+  const QString plataforma = QGuiApplication::platformName();
+  return plataforma != QLatin1String("offscreen") && plataforma != QLatin1String("minimal");
+}
+
+bool EventosAtendidos() {
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    QObject marca;
+    bool llego = false;
+    QMetaObject::invokeMethod(&marca, [&llego] { llego = true; }, Qt::QueuedConnection);
+    if (!QTest::qWaitFor([&llego] { return llego; }, kPlazoVentanaMs)) return false;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
 bool ActivarVentana(QWidget *w) {
   QWidget *ventana = w->window();
   if (!ventana->isVisible()) ventana->show();

@@ -16,6 +16,17 @@ namespace tarsel_test {
 // loaded one, so the deadline only ends a test that would otherwise hang.
 inline constexpr int kPlazoVentanaMs = 30000;
 
+// Waits until the events already queued when it is called have been handled, and those they
+// queued in turn (a queued call, a posted event, a deferred delete), as a marker queued behind
+// them comes through, twice. A key or click sent through the test is handled at once, and what it
+// sets going is queued: once this returns, anything that would follow it has followed, with no
+// fixed wait on a loaded machine. Answers whether the marker came within kPlazoVentanaMs.
+[[nodiscard]] bool EventosAtendidos();
+
+// Whether a window system with a window manager runs the test: offscreen none gives a window the
+// focus back once a dialog over it closes. A test that needs that says so and is skipped without.
+[[nodiscard]] bool HayGestorDeVentanas();
+
 // Shows the window `w` is in, asks for it to be the active one and waits until it is (at most
 // kPlazoVentanaMs); answers whether it is.
 [[nodiscard]] bool ActivarVentana(QWidget *w);
