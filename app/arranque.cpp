@@ -17,6 +17,7 @@
 #include "core/datafiles/actualizacion.h"
 #include "core/base/mensajes.h"
 #include "core/base/recuperacion.h"
+#include "core/base/tablas.h"
 #include "core/widgets/cajas.h"
 #include "app/ventana_principal.h"
 #include "app/splash.h"
@@ -114,6 +115,8 @@ void PrepararAplicacion(QApplication &app) {
   // No engine error ends the program: one that escapes a window's action is told, and the
   // window stays usable once the server is back.
   ProtegerVentanas();
+  // Every money column the run writes holds whole cents, whoever writes it.
+  VigilarCentavosDeTodasLasTablas();
   // On a server, the program's presence on its data is taken again as soon as a restarted server
   // is back, even while the program only waits at its main window.
   plat::Database::KeepPresenceEvery(1000);
