@@ -28,6 +28,8 @@
 #include "core/widgets/idioma.h"
 #include "sales/ventanas/punto_venta_form.h"
 #include "platform/data/data.h"
+#include "platform/data/server.h"
+#include "platform/registry.h"
 
 void LeerParametros(const QStringList &palabras, TParametrosExternos &p) {
   p.Modo = 0;
@@ -122,7 +124,25 @@ void PrepararAplicacion(QApplication &app) {
   plat::Database::KeepPresenceEvery(1000);
 }
 
+namespace {
+// The installation's "Servidor=" line, when there is one, read before anything reaches for the
+// data: one that cannot be read leaves the run nothing to work on, so it is said, in the
+// program's words and without the line itself (which may hold a password), and the run ends.
+bool ServidorInstaladoLegible() {
+  try {
+    plat::InstalledServer();
+    return true;
+  } catch (const plat::DataError &e) {
+    const QString prefijo = QStringLiteral("Servidor: ");
+    const QString causa = e.message().startsWith(prefijo) ? e.message().mid(prefijo.size()) : e.message();
+    MostrarMensajeFmt(2541, {plat::Registry::FilePath(), causa});
+    return false;
+  }
+}
+}  // namespace
+
 int EjecutarTarsel(QApplication &app) {
+  if (!ServidorInstaladoLegible()) return 1;
   // 1. Memory test, only when switched on.
   if (PruebaMemoriaActiva() && MemoriaExtendidaKB() <= 7000) {
     MostrarMensaje(1122);
