@@ -223,7 +223,7 @@ TEST(ParteDeCredito, SplitsByTheDocumentsTaxRatioAndTreatsNoUntaxedTotalAsNoTax)
 
 TEST_F(Cuentas, ABalanceOfAFractionOfACentPaidInFullEndsAtExactlyZero) {
   Cliente("C1");
-  Documento("TRCXC", "C1", "0000000301", "FCR", 100.004, 0, 100.004);
+  Documento("TRCXC", "C1", "0000000301", "FCR", 100.004, 0, 100.004, true);
   TCXC cxc;
   ASSERT_TRUE(cxc.Ejecutar());
   ASSERT_EQ(Pagar(cxc, "C1", PAG, {100.00}), 0);

@@ -17,6 +17,7 @@
 #include "core/datafiles/actualizacion.h"
 #include "core/base/mensajes.h"
 #include "core/base/recuperacion.h"
+#include "core/base/tablas.h"
 #include "core/widgets/cajas.h"
 #include "app/ventana_principal.h"
 #include "app/splash.h"
@@ -27,6 +28,8 @@
 #include "core/widgets/idioma.h"
 #include "sales/ventanas/punto_venta_form.h"
 #include "platform/data/data.h"
+#include "platform/data/server.h"
+#include "platform/registry.h"
 
 void LeerParametros(const QStringList &palabras, TParametrosExternos &p) {
   p.Modo = 0;
@@ -114,12 +117,32 @@ void PrepararAplicacion(QApplication &app) {
   // No engine error ends the program: one that escapes a window's action is told, and the
   // window stays usable once the server is back.
   ProtegerVentanas();
+  // Every money column the run writes holds whole cents, whoever writes it.
+  VigilarCentavosDeTodasLasTablas();
   // On a server, the program's presence on its data is taken again as soon as a restarted server
   // is back, even while the program only waits at its main window.
   plat::Database::KeepPresenceEvery(1000);
 }
 
+namespace {
+// The installation's "Servidor=" line, when there is one, read before anything reaches for the
+// data: one that cannot be read leaves the run nothing to work on, so it is said, in the
+// program's words and without the line itself (which may hold a password), and the run ends.
+bool ServidorInstaladoLegible() {
+  try {
+    plat::InstalledServer();
+    return true;
+  } catch (const plat::DataError &e) {
+    const QString prefijo = QStringLiteral("Servidor: ");
+    const QString causa = e.message().startsWith(prefijo) ? e.message().mid(prefijo.size()) : e.message();
+    MostrarMensajeFmt(2541, {plat::Registry::FilePath(), causa});
+    return false;
+  }
+}
+}  // namespace
+
 int EjecutarTarsel(QApplication &app) {
+  if (!ServidorInstaladoLegible()) return 1;
   // 1. Memory test, only when switched on.
   if (PruebaMemoriaActiva() && MemoriaExtendidaKB() <= 7000) {
     MostrarMensaje(1122);

@@ -127,6 +127,39 @@ TEST_F(LineaComandos, WithoutTheInstallationKeyTheMessageIsShownAndNoBatchWorkRu
   EXPECT_FALSE(QFile::exists(QDir(CarpetaBinarios()).filePath("Datos")));
 }
 
+// An installation file whose "Servidor=" line cannot be read: the program says why in a box, in
+// its own words naming the line and what to write there, never the password the line holds, and
+// ends as a program ends (1, as a batch run that could do nothing), in a batch run and in a window
+// run alike, touching no data.
+TEST_F(LineaComandos, AMalformedServerLineIsSaidInABoxAndTheProgramEnds) {
+  struct Caso {
+    const char *linea;
+    const char *causa;
+  } casos[] = {
+      {"postgresql://tarsel@localhost:99999/tarsel", "el puerto '99999' no es válido"},
+      {"tarsel@localhost:5432/tarsel", "se espera postgresql://usuario@servidor:puerto/base"},
+      {"postgresql://tarsel:secreto@localhost/tarsel", "la contraseña va en ~/.pgpass o en PGPASSWORD"},
+      {"postgresql://tarsel@/tarsel?host=/var/run/postgresql", "no admite opciones tras el nombre de la base"},
+  };
+  const QString registro = tmp_.filePath("Malo.ini");
+  for (const Caso &c : casos)
+    for (const QStringList &palabras : {QStringList{"CREARDB", "NR"}, QStringList{}}) {
+      SCOPED_TRACE(std::string(c.linea) + " " + palabras.join(' ').toStdString());
+      QFile f(registro);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(QString("[Tarsel]\nDatos=%1\nOriginal=%2\nServidor=%3\n").arg(Datos(), Original(), c.linea).toUtf8());
+      f.close();
+      QStringList mensajes;
+      EXPECT_EQ(Ejecutar(palabras, &mensajes, registro), 1);
+      ASSERT_EQ(mensajes.size(), 1) << mensajes.join('\n').toStdString();
+      EXPECT_TRUE(mensajes.first().startsWith("2541|La línea \"Servidor=\" del archivo de instalación '" + registro + "' no es válida: "))
+          << mensajes.first().toStdString();
+      EXPECT_TRUE(mensajes.first().contains(QString::fromUtf8(c.causa))) << mensajes.first().toStdString();
+      EXPECT_FALSE(mensajes.first().contains("secreto")) << mensajes.first().toStdString();
+      EXPECT_FALSE(QFile::exists(Datos()));
+    }
+}
+
 TEST_F(LineaComandos, ActualizarUpgradesFromTheGivenInstructionFile) {
   ASSERT_EQ(Ejecutar({"CREARDB", "NR"}), 0);
   {

@@ -181,6 +181,7 @@ BENCHMARK(RegistroDirecto)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   FijarFormatoNumerico();  // the ratios are read by scripts: "." whatever the machine
+  VigilarCentavosDeTodasLasTablas();  // the saves measured pass the money gate, as the program's do
   auto tiempos = CorrerSobreDatos(argc, argv, Carpeta(), CrearDatos);
   const double documento = tiempos["RegistroDocumento"];
   const double directo = tiempos["RegistroDirecto"];

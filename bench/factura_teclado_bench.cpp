@@ -17,6 +17,7 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/formato_numerico.h"
+#include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "core/widgets/rejilla_edicion.h"
 #include "sales/ventanas/venta_form.h"
@@ -145,6 +146,7 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   FijarFormatoNumerico();  // the ratios are read by scripts: "." whatever the machine
+  VigilarCentavosDeTodasLasTablas();  // the saves measured pass the money gate, as the program's do
   auto tiempos = CorrerSobreDatos(argc, argv, Carpeta(), CrearDatos);
   const double ventana = tiempos["CodigoYEnter"];
   const double directo = tiempos["LecturaDirecta"];

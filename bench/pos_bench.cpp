@@ -26,6 +26,7 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/formato_numerico.h"
+#include "core/base/tablas.h"
 #include "core/base/usuario.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "core/base/configuracion_impresion.h"
@@ -213,6 +214,7 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   FijarFormatoNumerico();  // the figures are read by scripts: "." whatever the machine
+  VigilarCentavosDeTodasLasTablas();  // the saves measured pass the money gate, as the program's do
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
   Carpeta() = QDir(dir.path()).filePath("Datos");

@@ -263,6 +263,7 @@ BENCHMARK_CAPTURE(Estaciones, pg, &Servidor())->Unit(benchmark::kMillisecond)->I
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   FijarFormatoNumerico();  // the figures are read by scripts: "." whatever the machine
+  VigilarCentavosDeTodasLasTablas();  // the saves measured pass the money gate, as the program's do
   if (argc == 5 && std::string(argv[1]) == "--estacion")
     return Estacion(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
   benchmark::Initialize(&argc, argv);

@@ -19,6 +19,7 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/formato_numerico.h"
+#include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "platform/inifile.h"
 #include "sales/factura_venta.h"
@@ -267,6 +268,7 @@ BENCHMARK(LecturaDirecta)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   FijarFormatoNumerico();  // the ratios are read by scripts: "." whatever the machine
+  VigilarCentavosDeTodasLasTablas();  // the saves measured pass the money gate, as the program's do
   auto tiempos = CorrerSobreDatos(argc, argv, Carpeta(), CrearDatos);
   const double linea = tiempos["LineaPorCodigo"];
   const double directo = tiempos["LecturaDirecta"];

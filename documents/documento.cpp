@@ -28,9 +28,9 @@ bool EnEdicion(const plat::Table *t) {
 // The message of a text longer than its field (TextoDemasiadoLargo).
 constexpr int kTextoDemasiadoLargo = 2534;
 
-// For the length of a save, the tables it writes refuse a text longer than its field, and hold
-// every amount of their money columns to whole cents (MontoAGrabar); each is left as it was found
-// afterwards (a data upgrade copying old rows into narrower fields relies on the cut).
+// For the length of a save, the tables it writes refuse a text longer than its field; each is left
+// as it was found afterwards (a data upgrade copying old rows into narrower fields relies on the
+// cut). Their money columns are held to whole cents as every table's are (MontoAGrabar).
 class TTextosEnteros {
  public:
   explicit TTextosEnteros(const QList<plat::Table *> &tablas) {
@@ -39,16 +39,12 @@ class TTextosEnteros {
       bool vista = false;
       for (const auto &a : antes_) vista = vista || a.t == t;
       if (vista) continue;
-      antes_.append({t, t->refusesLongTexts(), !t->hasNumberCheck()});
+      antes_.append({t, t->refusesLongTexts()});
       t->setRefuseLongTexts(true);
-      if (antes_.last().centavos) VigilarCentavos(*t);
     }
   }
   ~TTextosEnteros() {
-    for (const Antes &a : antes_) {
-      a.t->setRefuseLongTexts(a.rechazaba);
-      if (a.centavos) a.t->setNumberCheck({}, {});
-    }
+    for (const Antes &a : antes_) a.t->setRefuseLongTexts(a.rechazaba);
   }
   TTextosEnteros(const TTextosEnteros &) = delete;
   TTextosEnteros &operator=(const TTextosEnteros &) = delete;
@@ -57,7 +53,6 @@ class TTextosEnteros {
   struct Antes {
     plat::Table *t;
     bool rechazaba;
-    bool centavos;  // the check is this save's own (an embedding save set none)
   };
   QList<Antes> antes_;
 };

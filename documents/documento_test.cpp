@@ -705,8 +705,10 @@ TEST_F(Documentos, ATextIsMeasuredInCharactersStoredWholeUpToItsFieldAndRefusedB
 // An amount with a crumb of a cent written to a money column of the catalogue (a split worked out
 // in binary: 0.1 + 0.2 is 0.30000000000000004) is a fault of the program. Under the tests the
 // write fails naming the table, the field and the amount, and nothing is kept; in a shop's run
-// the amount is kept to the cent (0.30) and the same words go to the failure log. A price is not
-// money at rest and passes as it is.
+// the amount is kept to the cent (0.30) and the same words, with what was kept, go to the notes
+// of the program's faults ("Errores"), never to the failed transactions: the document was saved,
+// and a shop told to enter it again (1156, "Reorganizar Documentos") would enter it twice. A price
+// is not money at rest and passes as it is.
 TEST_F(Documentos, AnAmountWithACrumbOfACentFailsUnderTheTestsAndIsKeptToTheCentInAShop) {
   ASSERT_EQ(qgetenv("TARSEL_CENTAVOS_ESTRICTOS"), "1") << "CTest sets it for every test program";
   {
@@ -730,7 +732,6 @@ TEST_F(Documentos, AnAmountWithACrumbOfACentFailsUnderTheTestsAndIsKeptToTheCent
     qputenv("TARSEL_CENTAVOS_ESTRICTOS", estricto ? "1" : "0");
     plat::Table ventas(carpeta, "TRVTAS");
     ventas.open();
-    VigilarCentavos(ventas);
     QString aviso;
     int numero = 0;
     {
@@ -758,10 +759,98 @@ TEST_F(Documentos, AnAmountWithACrumbOfACentFailsUnderTheTestsAndIsKeptToTheCent
     } else {
       EXPECT_EQ(numero, 0) << aviso.toStdString();
       EXPECT_EQ(Valor(R"(SELECT "Flete" = 0.3 AND "Descuento" = 0.3 FROM "TRVTAS")").toInt(), 1);
-      EXPECT_TRUE(falla.startsWith(palabras + ",")) << falla.toStdString();
+      EXPECT_EQ(falla, QString());
+      EXPECT_EQ(plat::IniFile::Read(contexto->ArchivoControl(), "Fallas de Transacciones", "Errores"), QString());
+      const plat::IniDocument control = plat::IniFile::Load(contexto->ArchivoControl());
+      QStringList notas;
+      for (const QString &k : control.keys("Errores")) notas << control.value("Errores", k);
+      EXPECT_EQ(notas, QStringList{palabras + " Se grabó 0.30, redondeado al centavo: el registro quedó guardado "
+                                              "y no hace falta ingresarlo de nuevo."});
     }
   }
   qputenv("TARSEL_CENTAVOS_ESTRICTOS", "1");
+}
+
+// A test program run by hand, as the long runs are (the simulated month's, the stations'), is as
+// strict as under CTest: the program it tests never rounds a crumb of a cent in silence.
+TEST_F(Documentos, ATestProgramRunByHandIsStrictAboutCents) {
+  QProcess hijo;
+  tarsel_test::IniciarHijo(hijo, QStringLiteral("HijoCentavos.EstrictoSinQueNadieLoDiga"),
+                           {{QStringLiteral("TARSEL_CENTAVOS_ESTRICTOS"), QString()},
+                            {QStringLiteral("TARSEL_HIJO_CENTAVOS"), QStringLiteral("1")}});
+  ASSERT_TRUE(tarsel_test::EsperarFin(hijo));
+  EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(hijo.exitCode(), 0);
+}
+
+TEST(HijoCentavos, EstrictoSinQueNadieLoDiga) {
+  if (!qEnvironmentVariableIsSet("TARSEL_HIJO_CENTAVOS")) GTEST_SKIP() << "runs as the child of ATestProgramRunByHandIsStrictAboutCents";
+  EXPECT_EQ(qgetenv("TARSEL_CENTAVOS_ESTRICTOS"), "1");
+  EXPECT_THROW(MontoAGrabar(QStringLiteral("TRVTAS"), QStringLiteral("Total"), 0.1 + 0.2), ETarsel);
+}
+
+// What is not an amount at all (not a number, an infinity) is refused by the gate in a shop's run
+// as under the tests: stored as it came, it would be a figure no report can add.
+TEST_F(Documentos, AnAmountThatIsNoNumberIsRefusedInAShopAsUnderTheTests) {
+  for (const bool estricto : {true, false})
+    for (const double monto : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()}) {
+      qputenv("TARSEL_CENTAVOS_ESTRICTOS", estricto ? "1" : "0");
+      int numero = 0;
+      try {
+        MontoAGrabar(QStringLiteral("TRVTAS"), QStringLiteral("Flete"), monto);
+      } catch (const ETarsel &e) {
+        numero = e.Numero();
+      }
+      EXPECT_EQ(numero, kMontoConFraccionDeCentavo) << estricto << " " << monto;
+    }
+  qputenv("TARSEL_CENTAVOS_ESTRICTOS", "1");
+  EXPECT_EQ(Falla(1), QString());
+}
+
+// Every money column of the catalogue goes through the gate, whoever writes it: a table object
+// opened anywhere in the program (a master, a utility, the data upgrade), not only a document's
+// save. 1000/3 is 333.33333333333331 in binary; a price and a quantity next to it pass as they are.
+TEST_F(Documentos, EveryMoneyColumnOfTheCatalogueIsGatedWhoeverWritesIt) {
+  ASSERT_EQ(qgetenv("TARSEL_CENTAVOS_ESTRICTOS"), "1");
+  int columnas = 0, rechazadas = 0;
+  for (int n : NumerosEsquema()) {
+    const std::optional<TDefinicionTabla> d = DefinicionTabla(n);
+    if (!d || ColumnasDeDinero(d->Nombre).isEmpty()) continue;
+    {
+      plat::Table nueva;
+      nueva.setFolder(carpeta);
+      CrearTablaDesdeEsquema(nueva, n, false);
+    }
+    plat::Table t(carpeta, d->Nombre);
+    t.open();
+    for (const QString &campo : ColumnasDeDinero(d->Nombre)) {
+      ++columnas;
+      t.append();
+      t.field(campo).setFloat(1000.0 / 3);
+      try {
+        t.post();
+        ADD_FAILURE() << (d->Nombre + " " + campo).toStdString() << " was stored with a crumb";
+      } catch (const ETarsel &e) {
+        EXPECT_EQ(e.Texto(), QStringLiteral("La tabla %1 recibió en \"%2\" el monto 333.33333333333331, que no es de "
+                                            "centavos enteros.").arg(d->Nombre, campo));
+        rechazadas += e.Numero() == kMontoConFraccionDeCentavo;
+      }
+      t.cancel();
+    }
+    t.close();
+  }
+  EXPECT_GT(columnas, 100);
+  EXPECT_EQ(rechazadas, columnas);
+  plat::Table lineas(carpeta, "TRIVTAS");
+  lineas.open();
+  lineas.append();
+  lineas.field("Documento").setString("1");
+  lineas.field("Tipo documento").setString("FCT");
+  lineas.field("Precio").setFloat(1000.0 / 3);
+  lineas.field("Cantidad").setFloat(1.0 / 3);
+  lineas.post();
+  EXPECT_EQ(Valor(R"(SELECT "Precio" = 1000.0 / 3 AND "Cantidad" = 1.0 / 3 FROM "TRIVTAS")").toInt(), 1);
 }
 
 }  // namespace

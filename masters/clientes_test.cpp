@@ -249,6 +249,25 @@ TEST_F(Cuentas, UnClienteNuevoGuardaSusValoresPorDefecto) {
   EXPECT_EQ(texto, "'X' no es un número entero válido");
 }
 
+// A master's money column is held to whole cents like a document's: a limit with a crumb of a
+// cent (1000/3 is 333.33333333333331 in binary) is a fault of the program that the tests catch,
+// naming the table, the field and the amount, and nothing is stored.
+TEST_F(Cuentas, UnLimiteConFraccionDeCentavoNoSeGuarda) {
+  ASSERT_EQ(qgetenv("TARSEL_CENTAVOS_ESTRICTOS"), "1");
+  auto c = Abrir<TMntCli>();
+  c->SetId("C9");
+  c->Nombre = "ANA";
+  c->Limite = 1000.0 / 3;
+  QString texto;
+  EXPECT_EQ(Mensaje([&] { c->Registrar(); }, &texto), 2539);
+  EXPECT_EQ(texto, "La tabla TBCLIENT recibió en \"Límite de crédito\" el monto 333.33333333333331, que no es de "
+                   "centavos enteros.");
+  EXPECT_TRUE(datos_.Fila("TBCLIENT", "C9").isEmpty());
+  c->Limite = 333.33;
+  EXPECT_TRUE(c->Registrar());
+  EXPECT_EQ(datos_.Fila("TBCLIENT", "C9")["Límite de crédito"].toDouble(), 333.33);
+}
+
 // Texts are measured in characters, as the person counts them: a text of exactly its field's
 // size is stored whole whatever it takes in UTF-16 (an emoji two units) and loads back as it
 // was typed; one character more is refused with the field, its size and the text's length,

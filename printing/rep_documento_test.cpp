@@ -17,6 +17,7 @@
 #include <numeric>
 
 #include "core/base/contexto.h"
+#include "core/base/numeros.h"
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "core/base/textos.h"
@@ -122,7 +123,7 @@ class ImpresionDocumentos : public ::testing::Test {
       lin.field("Descripción").setString(l.descripcion);
       lin.field("Cantidad").setFloat(l.cantidad);
       poner(lin, compra ? "Costo" : "Precio", l.precio);
-      lin.field("Total").setFloat(l.cantidad * l.precio);
+      lin.field("Total").setFloat(RedondearDosDecimales(l.cantidad * l.precio));
       lin.field("Depósito").setInteger(l.deposito);
       MarcarAuditoria(lin);
       ASSERT_TRUE(GrabarRegistro(lin));
@@ -172,11 +173,12 @@ class ImpresionDocumentos : public ::testing::Test {
     cab.field("Hora").setTime(f.hora);
     poner(cab, "Vendedor", QStringLiteral("V01"));
     poner(cab, "Nombre Vendedor", QStringLiteral("Ana Pérez"));
-    cab.field("Total Items").setFloat(total);
-    cab.field("Impuesto").setFloat(total * 0.16);
-    cab.field("Total Factura").setFloat(total);
-    cab.field("Total Operación").setFloat(total * 1.16);
-    cab.field("Contado").setFloat(total * 1.16);
+    // Each amount stored to the cent, as a save stores it.
+    cab.field("Total Items").setFloat(RedondearDosDecimales(total));
+    cab.field("Impuesto").setFloat(RedondearDosDecimales(total * 0.16L));
+    cab.field("Total Factura").setFloat(RedondearDosDecimales(total));
+    cab.field("Total Operación").setFloat(RedondearDosDecimales(total * 1.16L));
+    cab.field("Contado").setFloat(RedondearDosDecimales(total * 1.16L));
     cab.field("Status").setString(f.status);
     MarcarAuditoria(cab);
     ASSERT_TRUE(GrabarRegistro(cab));
@@ -1004,7 +1006,7 @@ TEST_F(ImpresionDocumentos, UnaFacturaRealCabeEnElAnchoDeLaPagina) {
   lin.field("Descripción").setString("Monitor de 24 pulgadas");
   lin.field("Cantidad").setFloat(1234);
   lin.field("Costo").setFloat(98765.43);
-  lin.field("Total").setFloat(1234 * 98765.43);
+  lin.field("Total").setFloat(121876540.62);  // 1234 x 98,765.43, to the cent
   MarcarAuditoria(lin);
   ASSERT_TRUE(GrabarRegistro(lin));
   TImpresionDocumento compra(5);

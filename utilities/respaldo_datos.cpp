@@ -103,6 +103,10 @@ struct TListado {
     const QByteArray bytes(archivo->nombre ? archivo->nombre : "");
     const QString nombre = QString::fromUtf8(bytes);
     if (nombre.toUtf8() != bytes && l->nombreNoValido.isEmpty()) l->nombreNoValido = nombre;
+    // A symbolic link (its Unix type in the high half of the attributes) is no file of a data
+    // folder: unpacked, it would be a plain file holding the path it points to.
+    constexpr uint32_t kTipo = 0170000, kEnlace = 0120000;
+    if (((archivo->atributos >> 16) & kTipo) == kEnlace && l->nombreNoValido.isEmpty()) l->nombreNoValido = nombre;
     l->entradas.append({nombre, archivo->tamano, archivo->tamanoComprimido});
   }
 };
@@ -302,13 +306,15 @@ void RecuperarRespaldoDatos(const QString &archivo, const QString &datos, const 
                                      if (avance) avance(TextoMensajeFmt(2814, {tabla}), hechas, total);
                                    });
     } catch (const plat::DataError &e) {
+      if (e.code() == plat::err::FileDamaged) Fallo(2827, {nombre, TextoMensajeFmt(2868, {plat::Database::FileName()})});
       FalloDatos(2827, {nombre}, e);
     }
   } else {
     try {
       VerificarCopia(carpetas.recuperado);
-    } catch (const ETarsel &e) {
-      Fallo(2827, {nombre, e.Texto()});
+    } catch (const ETarsel &) {
+      // What the engine says of the file, and the restore's own folder, mean nothing to the person.
+      Fallo(2827, {nombre, TextoMensajeFmt(2868, {plat::Database::FileName()})});
     }
   }
 

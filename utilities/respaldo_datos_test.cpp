@@ -293,6 +293,28 @@ TEST_F(Respaldo, ElArranqueQuitaLosRestosDeRecuperacionesCortadas) {
   EXPECT_EQ(Estado(), antes);
 }
 
+// A restore cut short after its switch began, found at start while the folder cannot be taken (a
+// station still has it open): the switch stays to do, and the start says so, naming the folder and
+// what to do, and notes it among the program's faults, instead of going on as if nothing were due.
+TEST_F(Respaldo, UnaRecuperacionCortadaQueNoSePuedeTerminarSeDiceYSeAnota) {
+  const QString diario = QDir(inst.Datos()).filePath(ArchivoDiarioRecuperacion());
+  ASSERT_TRUE(EscribirArchivo(diario, "{}"));
+  {
+    plat::Table abierta(inst.Datos(), QStringLiteral("TBCONTAD"));
+    abierta.open();
+    tarsel_test::ScriptedDialogs dialogos;
+    EXPECT_FALSE(TerminarRecuperacionInterrumpida(inst.Datos()));
+    ASSERT_EQ(dialogos.numbers(), QList<int>{2869});
+    const QString texto = dialogos.shown().first().text;
+    EXPECT_EQ(texto, TextoMensajeFmt(2869, {inst.Datos()}));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Cierre Tarsel en las demás estaciones"))) << texto.toStdString();
+    const QString control = QString::fromUtf8(Contenido(inst.Control()));
+    EXPECT_TRUE(control.contains(QStringLiteral("[Errores]"))) << control.toStdString();
+    EXPECT_TRUE(control.contains(texto)) << control.toStdString();
+  }
+  ASSERT_TRUE(QFile::remove(diario));
+}
+
 // ---- What a restore unpacks -----------------------------------------------------------------
 
 quint32 Crc32(const QByteArray &datos) {
@@ -310,6 +332,7 @@ struct TEntradaZip {
   QByteArray nombre, datos;
   qint64 tamano = -1;
   quint16 metodo = 0;  // 0 stored, 8 deflated
+  quint32 modo = 0100644;  // the Unix mode its external attributes carry (0120777: a symbolic link)
 };
 
 QByteArray Zip(const QList<TEntradaZip> &entradas) {
@@ -332,7 +355,7 @@ QByteArray Zip(const QList<TEntradaZip> &entradas) {
     u16(central, 0x031E), u16(central, 20), u16(central, 0x0800), u16(central, e.metodo), u16(central, 0), u16(central, 0x21);
     u32(central, crc), u32(central, quint32(e.datos.size())), u32(central, tamano);
     u16(central, quint16(e.nombre.size())), u16(central, 0), u16(central, 0), u16(central, 0), u16(central, 0);
-    u32(central, 0100644u << 16), u32(central, desde);
+    u32(central, e.modo << 16), u32(central, desde);
     central += e.nombre;
   }
   const quint32 inicio = quint32(zip.size());
@@ -366,6 +389,12 @@ TEST_P(RecuperarArchivoAjeno, SeNiegaNombrandoLaEntradaSinEscribirNada) {
     for (int n = 0; n < 20000; ++n) entradas.append(TEntradaZip{QStringLiteral("f%1").arg(n, 5, 10, QLatin1Char('0')).toUtf8(), "x"});
   else if (caso == "doble")
     entradas.append(TEntradaZip{"control.ini", "[Cierre]\nMT=012020\n"});
+  else if (caso == "enlace")  // a symbolic link to a file outside, under a name a data folder may hold
+    entradas.append(TEntradaZip{"leame.txt", "/etc/passwd", -1, 0, 0120777});
+  else if (caso == "base-falsa") {  // its database is no database at all
+    entradas.removeIf([](const TEntradaZip &e) { return e.nombre == plat::Database::FileName().toUtf8(); });
+    entradas.append(TEntradaZip{plat::Database::FileName().toUtf8(), QByteArray("esto no es una base de datos\n").repeated(200)});
+  }
   else
     entradas.append(TEntradaZip{caso, "x"});
   const QString archivo = QDir(inst.Respaldos()).filePath(QStringLiteral("ajeno.zip"));
@@ -379,6 +408,9 @@ TEST_P(RecuperarArchivoAjeno, SeNiegaNombrandoLaEntradaSinEscribirNada) {
     EXPECT_EQ(e.Numero(), 2827);
     EXPECT_TRUE(e.Texto().contains(QStringLiteral("'%1'").arg(QString::fromUtf8(GetParam().nombrada)))) << e.Texto().toStdString();
     EXPECT_FALSE(e.Texto().contains(QStringLiteral("error 106"))) << e.Texto().toStdString();
+    // In the program's words: never the engine's, nor the path of a folder of the restore's own.
+    for (const char *ajena : {"database", "file is", ".recuperacion-"})
+      EXPECT_FALSE(e.Texto().contains(QString::fromLatin1(ajena))) << e.Texto().toStdString();
   }
   EXPECT_EQ(Estado(), antes);
   EXPECT_EQ(QDir(inst.Datos()).entryList(QDir::Files | QDir::Hidden), archivos);
@@ -396,7 +428,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TArchivoAjeno{"tarsel.db-wal", "tarsel.db-wal"}, TArchivoAjeno{"tarsel.srv", "tarsel.srv"},
                       TArchivoAjeno{"recuperacion.marca", "recuperacion.marca"},
                       TArchivoAjeno{".antes-de-recuperar-x", ".antes-de-recuperar-x"}, TArchivoAjeno{"doble", "control.ini"},
-                      TArchivoAjeno{"base-enorme", "tarsel.db"}, TArchivoAjeno{"muchas", "f00997"}),
+                      TArchivoAjeno{"base-enorme", "tarsel.db"}, TArchivoAjeno{"muchas", "f00997"},
+                      TArchivoAjeno{"enlace", "leame.txt"}, TArchivoAjeno{"base-falsa", "tarsel.db"}),
     [](const ::testing::TestParamInfo<TArchivoAjeno> &i) { return "caso" + std::to_string(i.index); });
 
 // A data folder holding more files than a restore brings back gets no backup that could not be

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/centavos.h"
 #include "support/carpeta_prueba.h"
 #include "support/dialogo_prueba.h"
 #include "accounts/cuentas.h"
@@ -129,7 +130,7 @@ class VentanaCuentas : public ::testing::Test {
     t.field("Emisión").setDate(QDate(2026, 11, 1));
     t.field("Monto total").setFloat(total);
     t.field("Impuesto").setFloat(impuesto);
-    t.field("Monto neto").setFloat(total - impuesto);
+    t.field("Monto neto").setFloat(RestaExacta(total, impuesto));
     t.field("Saldo").setFloat(total);
     t.post();
   }

@@ -14,6 +14,9 @@
 #include <memory>
 #include <optional>
 
+#include "core/base/avisos.h"
+#include "core/base/fallas.h"
+#include "core/base/mensajes.h"
 #include "platform/data/data.h"
 #include "platform/data/server.h"
 #include "platform/files.h"
@@ -234,11 +237,19 @@ bool TerminarRecuperacionInterrumpida(const QString &datos) {
     try {
       uso = plat::Database::TakeExclusive(datos);
     } catch (const plat::DataError &) {
-      return false;
+      uso.reset();
+      break;
     }
     if (uso || !diario || espera.elapsed() > 10000) break;
     QThread::msleep(50);
   }
-  if (!uso) return false;
-  return TerminarRecuperacionPendiente(datos);
+  if (uso) return TerminarRecuperacionPendiente(datos);
+  // Leftovers alone can wait for a later start. A switch still to do cannot: until it is finished
+  // the folder does not hold the data the restore said it would, and the person must know it.
+  if (diario) {
+    const QString texto = TextoMensajeFmt(2869, {datos});
+    AnotarError(datos, texto);
+    AvisarMensaje(2869, {datos});
+  }
+  return false;
 }

@@ -249,19 +249,25 @@ void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &n
 double MontoAGrabar(const QString &tabla, const QString &campo, double monto) {
   if (EnCentavosEnteros(monto)) return monto;
   const QString texto = TextoMensajeFmt(kMontoConFraccionDeCentavo, {tabla, campo, QString::number(monto, 'g', 17)});
-  if (qEnvironmentVariableIntValue("TARSEL_CENTAVOS_ESTRICTOS") != 0) throw ETarsel(texto, kMontoConFraccionDeCentavo);
-  try {
-    AnotarFalla(texto + QLatin1Char(',') + NombreUsuarioAuditoria());
-  } catch (const std::exception &) {
-    // The amount is stored to the cent all the same: no sale is refused for a crumb.
-  }
-  return std::isfinite(monto) ? DesdeCentavos(EnCentavos(monto)) : monto;
+  // What is no amount at all has no cent to round to.
+  if (qEnvironmentVariableIntValue("TARSEL_CENTAVOS_ESTRICTOS") != 0 || !std::isfinite(monto))
+    throw ETarsel(texto, kMontoConFraccionDeCentavo);
+  const double redondeado = DesdeCentavos(EnCentavos(monto));
+  // The record is saved: the note is for whoever mends the program, never among the transactions
+  // a shop is told to enter again (1156, "Reorganizar Documentos").
+  if (!Contexto().RutaDatos.isEmpty())
+    AnotarError(Contexto().RutaDatos, TextoMensajeFmt(kMontoRedondeado, {texto, QString::number(redondeado, 'f', 2)}));
+  return redondeado;
 }
 
 void VigilarCentavos(plat::Table &tabla) {
   tabla.setNumberCheck(ColumnasDeDinero(tabla.tableName()), [&tabla](const QString &campo, double monto) {
     return MontoAGrabar(tabla.tableName(), campo, monto);
   });
+}
+
+void VigilarCentavosDeTodasLasTablas() {
+  plat::Table::SetNumberCheckOfEveryTable([](const QString &tabla) { return ColumnasDeDinero(tabla); }, MontoAGrabar);
 }
 
 void AvisarFallasTransacciones() {

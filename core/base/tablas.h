@@ -68,15 +68,22 @@ void RegistrarFallaTransaccion(int tipo, const QString &numero, const QString &n
 // ---- Money at rest is whole cents --------------------------------------------------------------
 //
 // An amount written to a money column (ColumnasDeDinero) that is not whole cents is a fault of
-// the program. Under the tests (TARSEL_CENTAVOS_ESTRICTOS set to 1, as CTest sets it for every
-// test program) it refuses the write: ETarsel kMontoConFraccionDeCentavo naming the table, the
-// field and the amount. In a shop's run no sale is refused for a crumb: the amount is written
-// rounded to the cent and the same words go to the failure log.
+// the program, whoever writes it (a document, a master, a utility, the data upgrade). Under the
+// tests (TARSEL_CENTAVOS_ESTRICTOS set to 1, as every test program sets it) it refuses the write:
+// ETarsel kMontoConFraccionDeCentavo naming the table, the field and the amount. In a shop's run
+// no sale is refused for a crumb: the amount is written rounded to the cent, and those words with
+// what was kept (kMontoRedondeado) go to the notes of the program's faults, "Errores" in the data
+// folder's "control.ini", never among the failed transactions: the record was saved. What is not
+// a number at all (NaN, an infinity) is refused in every run.
 constexpr int kMontoConFraccionDeCentavo = 2539;
+constexpr int kMontoRedondeado = 2542;
 // The amount to write in `campo` of `tabla` (raises as above).
 double MontoAGrabar(const QString &tabla, const QString &campo, double monto);
 // Sets the rule above on the money columns of `tabla` (none: a table outside the catalogue).
 void VigilarCentavos(plat::Table &tabla);
+// Sets it on every table the process opens that has no check of its own: every program (and
+// every test program) calls it as it starts.
+void VigilarCentavosDeTodasLasTablas();
 
 // Message 1156 when the failure log has entries.
 void AvisarFallasTransacciones();

@@ -412,6 +412,10 @@ void ActualizarTabla(const TDefinicionTabla &def, const QString &nuevoDatos, con
       QCoreApplication::processEvents();
     }
     if (aborto.isEmpty()) transaccion.commit();
+  } catch (const ETarsel &e) {
+    // An old amount the gate on money columns refuses (under the tests): named, the upgrade stops.
+    if (e.Numero() != kMontoConFraccionDeCentavo) throw;
+    aborto = e.Texto() + QStringLiteral(" Proceso abortado");
   } catch (const plat::DataError &e) {
     if (aborto.isEmpty())
       aborto = QStringLiteral("No es posible guardar un registro en tabla [") + nombre + QStringLiteral("]. Proceso abortado");

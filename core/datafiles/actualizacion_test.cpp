@@ -90,7 +90,7 @@ class Actualizacion : public ::testing::Test {
     t.field("Nombre").setString("PÉREZ & HIJOS, C.A.");
     t.field("Observaciones").setString("se pierde");
     t.field("Notas").setString("nota vieja");
-    t.field("Límite de crédito").setFloat(1234.5678);
+    t.field("Límite de crédito").setFloat(1234.56);
     t.field("Días de crédito").setInteger(30);
     t.field("Requiere Clave").setBoolean(true);
     t.field("Modificado").setDate(QDate(2020, 2, 3));
@@ -182,7 +182,7 @@ TEST_F(Actualizacion, CarriesTheOldRowsIntoTheNewTablesAndKeepsTheOldFoldersAsid
   EXPECT_EQ(t.field("Nombre").asString(), "PÉREZ & HIJOS, C.A.");
   EXPECT_EQ(t.field("Notas").asString(), "nota vieja");
   EXPECT_EQ(t.field("Correo Electronico").asString(), "sin correo");
-  EXPECT_EQ(t.field("Límite de crédito").asFloat(), 1234.5678);
+  EXPECT_EQ(t.field("Límite de crédito").asFloat(), 1234.56);
   EXPECT_EQ(t.field("Días de crédito").asInteger(), 30);
   EXPECT_TRUE(t.field("Requiere Clave").asBoolean());
   EXPECT_EQ(t.field("Modificado").asDate(), QDate(2020, 2, 3));
@@ -364,6 +364,49 @@ TEST_F(Actualizacion, FoldersLeftByUpgradesCutShortAreRemoved) {
 
 // A number the new column cannot hold is refused with the field's warning, never stored as
 // another number.
+// The upgrade's copy of the old rows writes money columns as every writer does, through the gate:
+// an old amount with a crumb of a cent stops the upgrade under the tests, naming it, and the old
+// folder stays in use; in a shop's run it is carried to the cent (1234.5678 as 1234.57) with a note
+// among the program's faults, and the upgrade goes on.
+TEST_F(Actualizacion, AnOldAmountWithACrumbOfACentPassesThroughTheGate) {
+  ASSERT_EQ(qgetenv("TARSEL_CENTAVOS_ESTRICTOS"), "1");
+  plat::Database::CreateTable(Contexto().RutaDatos, DefinicionActual("TBCLIENT"));
+  {
+    plat::Table t(Contexto().RutaDatos, "TBCLIENT");
+    t.open();
+    // As an old program wrote it, past this program's gate.
+    t.setNumberCheck({"Límite de crédito"}, [](const QString &, double x) { return x; });
+    t.append();
+    t.field("Id").setString("C1");
+    t.field("Límite de crédito").setFloat(1234.5678);
+    t.post();
+  }
+  const QString instrucciones = tmp_.filePath("actinfo.txt");
+  Escribir(instrucciones, "");
+  const QString palabras =
+      "La tabla TBCLIENT recibió en \"Límite de crédito\" el monto 1234.5678, que no es de centavos enteros.";
+  {
+    tarsel_test::ScriptedDialogs dialogos;
+    EXPECT_FALSE(ActualizarArchivosDatos(instrucciones));
+    ASSERT_EQ(dialogos.numbers(), QList<int>{0});
+    EXPECT_TRUE(dialogos.shown().first().text.startsWith(palabras)) << dialogos.shown().first().text.toStdString();
+    EXPECT_EQ(QDir(tmp_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), (QStringList{"Datos", "Original", "programa"}));
+  }
+  qputenv("TARSEL_CENTAVOS_ESTRICTOS", "0");
+  {
+    tarsel_test::ScriptedDialogs dialogos;
+    EXPECT_TRUE(ActualizarArchivosDatos(instrucciones));
+  }
+  qputenv("TARSEL_CENTAVOS_ESTRICTOS", "1");
+  plat::Table t(Contexto().RutaDatos, "TBCLIENT");
+  t.open();
+  ASSERT_TRUE(t.findKey({"C1"}));
+  EXPECT_EQ(t.field("Límite de crédito").asFloat(), 1234.57);
+  const QString control = LeerTexto(QDir(Contexto().RutaDatos).filePath("control.ini"));
+  EXPECT_TRUE(control.contains(palabras + " Se grabó 1234.57, redondeado al centavo")) << control.toStdString();
+  EXPECT_FALSE(control.contains("Fallas de Transacciones")) << control.toStdString();
+}
+
 TEST_F(Actualizacion, ANumberOutOfTheNewColumnsRangeIsAWarning) {
   plat::TableDef monedas = DefinicionActual("TBMONEDA");
   for (auto &f : monedas.fields)

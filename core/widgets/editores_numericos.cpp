@@ -429,8 +429,8 @@ void TCustomNumEdit::EvaluateText() {
         throw EAbort();
       }
       ComprobarMaximo(v);
-      EscribirTextoEdicion(FloatToStr(v));
-      value_ = v;
+      EscribirTextoEdicion(FloatToStr(EnSusDecimales(v)));
+      value_ = EnSusDecimales(v);
       break;
     }
   }
@@ -439,7 +439,16 @@ void TCustomNumEdit::EvaluateText() {
   if (!TextoANumero(n, v))
     throw ETarsel(QStringLiteral("'%1' no es un número válido").arg(text()));
   ComprobarMaximo(v);
-  value_ = ClampValue(v, false);
+  value_ = ClampValue(EnSusDecimales(v), false);
+}
+
+double TCustomNumEdit::EnSusDecimales(double x) const {
+  if (!std::isfinite(x)) return x;
+  // The figure the box writes (RefreshEditText; FormatFloat rounds halves away from zero), read back.
+  QString patron = QStringLiteral("0");
+  if (decimales_ > 0) patron += QLatin1Char('.') + QString(decimales_, QLatin1Char('#'));
+  double r = x;
+  return TextoANumero(FormatFloat(patron, x), r) ? r : x;
 }
 
 void TCustomNumEdit::ComprobarMaximo(double v) const {
@@ -455,7 +464,7 @@ void TCustomNumEdit::CheckRangeOnExit() {
   const QString n = NormalizeText(text());
   if (!TextoANumero(n, v))
     throw ETarsel(QStringLiteral("'%1' no es un número válido").arg(text()));
-  value_ = ClampValue(v, true);
+  value_ = ClampValue(EnSusDecimales(v), true);
 }
 
 void TCustomNumEdit::ReformatText() {
@@ -874,7 +883,7 @@ void TRxCalcEdit::CerrarCalculadora(bool tomarValor) {
   if (!CalculadoraAbierta()) return;
   calc_->hide();
   if (tomarValor) {
-    value_ = ClampValue(calc_->Valor(), false);
+    value_ = ClampValue(EnSusDecimales(calc_->Valor()), false);
     RefreshEditText();
     // A value taken from the calculator is the user's change as much as one typed.
     emit textEdited(text());

@@ -77,6 +77,9 @@ class TCustomNumEdit : public QLineEdit, public TCajaQueSeComprueba {
   // clamps the text into the value.
   void EvaluateText();
   double ClampValue(double x, bool raise) const;
+  // A figure the person gives the box (typed, an expression, the calculator's) as the box holds
+  // it: to its decimal places, as it shows it (an amount box's 1000/3 is 333.33, never a crumb).
+  double EnSusDecimales(double x) const;
   static QString NormalizeText(const QString &texto);
   // The largest value a box takes, either sign: what an amount holds to the cent.
   static constexpr double kValorMaximo = 999999999999.99;

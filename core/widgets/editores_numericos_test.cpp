@@ -156,7 +156,37 @@ TEST(NumEdit, TeclasRechazadas) {
   v.Escribir("4");
   EXPECT_EQ(v.caja->text(), "1.234+0");
   v.Tab();
-  EXPECT_DOUBLE_EQ(v.caja->Value(), 1.234);
+  // What the expression gives is held, as it is shown, to the box's places.
+  EXPECT_EQ(v.caja->Value(), 1.23);
+}
+
+// A figure the person gives a box, typed, worked out or taken from the calculator, is what the box
+// holds and shows, to its decimal places: 1000/3 in an amount box is 333.33, never the binary
+// 333.33333333333331 that would reach a money column with a crumb of a cent. Halves go away from
+// zero (-1/8 at two places is -0.13); a box of six places keeps six.
+TEST(NumEdit, LoQueSeDaALaCajaQuedaEnSusDecimales) {
+  struct Caso {
+    int decimales;
+    const char *tecleado;
+    double valor;
+  } casos[] = {{2, "1000/3", 333.33}, {2, "2/3", 0.67}, {2, "-1/8", -0.13}, {2, "0.1+0.2", 0.3},
+               {6, "1000/3", 333.333333}, {0, "7/2", 4}};
+  for (const Caso &c : casos) {
+    Ventana<TRxCalcEdit> v;
+    v.caja->SetDecimalPlaces(c.decimales);
+    v.Escribir(QString::fromLatin1(c.tecleado));
+    v.Tab();
+    EXPECT_EQ(v.caja->ValorAlmacenado(), c.valor) << c.tecleado;
+    EXPECT_EQ(v.caja->Value(), c.valor) << c.tecleado;
+  }
+  Ventana<TRxCalcEdit> v;
+  v.caja->SetDecimalPlaces(2);
+  v.caja->SetValue(1000);
+  QTest::keyClick(v.caja, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(v.caja->CalculadoraAbierta());
+  QTest::keyClicks(v.caja, "/3");
+  QTest::keyClick(v.caja, Qt::Key_Return);
+  EXPECT_EQ(v.caja->ValorAlmacenado(), 333.33);
 }
 
 TEST(NumEdit, ErrorDeExpresionRetieneElFocoYNoDaValor) {

@@ -367,6 +367,12 @@ class Table : public QObject {
   using NumberCheck = std::function<double(const QString &field, double value)>;
   void setNumberCheck(const QStringList &fields, NumberCheck check);
   bool hasNumberCheck() const;
+  // The check of every table of the process that has none of its own (setNumberCheck), whoever
+  // opened it: `fields` answers the checked fields of a table by its name, `check` is given the
+  // table's name as well. Set once, when a program starts.
+  using FieldsOf = std::function<QStringList(const QString &table)>;
+  using TableNumberCheck = std::function<double(const QString &table, const QString &field, double value)>;
+  static void SetNumberCheckOfEveryTable(FieldsOf fields, TableNumberCheck check);
   // Before open: only these fields (and the indexes they cover; the primary key's fields always)
   // are read and written. A row edited through such a table keeps its other fields as they are.
   // Empty: every field.

@@ -28,9 +28,12 @@ ServerAddress ParseServerAddress(const QString &text) {
   if (slash < 0) Malformed(QStringLiteral("falta el nombre de la base"));
   const QString authority = rest.left(slash);
   const QString path = rest.mid(slash + 1);
-  if (path.isEmpty() || path.contains(QLatin1Char('/')) || path.contains(QLatin1Char('?')) ||
-      path.contains(QLatin1Char('#')))
-    Malformed(QStringLiteral("falta el nombre de la base"));
+  // Options after the database ("?host=/var/run/postgresql") are a form this reading does not
+  // take: the database is there, what is wrong is what follows it.
+  if (path.contains(QLatin1Char('?')) || path.contains(QLatin1Char('#')))
+    Malformed(QStringLiteral("no admite opciones tras el nombre de la base ('?…'): el servidor, o la carpeta de su "
+                             "conexión local, va después de '@'"));
+  if (path.isEmpty() || path.contains(QLatin1Char('/'))) Malformed(QStringLiteral("falta el nombre de la base"));
   const auto decode = [](const QString &s) { return QUrl::fromPercentEncoding(s.toUtf8()); };
   ServerAddress a;
   a.database = decode(path);
@@ -50,7 +53,8 @@ ServerAddress ParseServerAddress(const QString &text) {
   if (colon >= 0) {
     bool ok = false;
     a.port = hostPort.mid(colon + 1).toInt(&ok);
-    if (!ok || a.port <= 0 || a.port > 65535) Malformed(QStringLiteral("puerto no válido"));
+    if (!ok || a.port <= 0 || a.port > 65535)
+      Malformed(QStringLiteral("el puerto '%1' no es válido (va de 1 a 65535)").arg(hostPort.mid(colon + 1)));
   }
   if (close >= 0) host = host.mid(1, close - 1);
   a.host = decode(host);

@@ -354,6 +354,18 @@ TableDef Subset(const TableDef &def, const QStringList &names) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// The check of the tables that have none of their own (Table::SetNumberCheckOfEveryTable).
+struct EveryTableCheck {
+  Table::FieldsOf fields;
+  Table::TableNumberCheck check;
+};
+EveryTableCheck &everyTableCheck() {
+  static EveryTableCheck c;
+  return c;
+}
+}  // namespace
+
 struct Table::Impl {
   Table *q;
   QString folderPath, name, index;
@@ -1033,12 +1045,15 @@ struct Table::Impl {
   }
 
   // Each checked number the post writes (all those a new record holds, those an edit changed) is
-  // what the check answers for it; a check that raises leaves the record being edited.
+  // what the check answers for it, the table's own or else the process's; a check that raises
+  // leaves the record being edited.
   void checkNumbers() {
-    if (!numberCheck) return;
+    const EveryTableCheck &todas = everyTableCheck();
+    if (!numberCheck && !todas.check) return;
     if (!checkedResolved) {
       checkedPos.clear();
-      for (const QString &n : std::as_const(checkedNames)) {
+      const QStringList names = numberCheck ? checkedNames : todas.fields(name);
+      for (const QString &n : names) {
         const int p = fieldPos(n);
         if (p >= 0 && def.fields[p].type == FieldType::Float) checkedPos << p;
       }
@@ -1047,7 +1062,8 @@ struct Table::Impl {
     for (int p : std::as_const(checkedPos)) {
       QVariant &v = editRow[p];
       if (!v.isValid() || v.isNull() || (state == State::Edit && !dirty[p])) continue;
-      const double x = v.toDouble(), y = numberCheck(def.fields[p].name, x);
+      const double x = v.toDouble();
+      const double y = numberCheck ? numberCheck(def.fields[p].name, x) : todas.check(name, def.fields[p].name, x);
       if (y != x || std::signbit(y) != std::signbit(x)) v = y;
     }
   }
@@ -1286,6 +1302,9 @@ void Table::setNumberCheck(const QStringList &fields, NumberCheck check) {
   d_->checkedResolved = false;
 }
 bool Table::hasNumberCheck() const { return bool(d_->numberCheck); }
+void Table::SetNumberCheckOfEveryTable(FieldsOf fields, TableNumberCheck check) {
+  everyTableCheck() = fields && check ? EveryTableCheck{std::move(fields), std::move(check)} : EveryTableCheck{};
+}
 
 void Table::open() {
   if (isOpen()) return;

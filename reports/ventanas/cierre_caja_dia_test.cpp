@@ -82,7 +82,7 @@ class CierreCajaDia : public ::testing::Test {
   }
 
   void Caja(const QString &doc, const QString &tipo, const QString &cliente, const QString &sub, const QString &vendedor,
-            const QString &usuario, QVariantMap montos) {
+            const QString &usuario, QVariantMap montos, bool antigua = false) {
     montos.insert("Documento", doc);
     montos.insert("Tipo documento", tipo);
     montos.insert("Sub identificador", cliente);
@@ -96,7 +96,7 @@ class CierreCajaDia : public ::testing::Test {
     for (const char *c : {"Monto Sin Impuesto", "Impuesto", "Monto Total", "Contado sin Impuesto", "Crédito sin Impuesto",
                           "Dcto. Pronto Pago", "Contado", "Crédito", "Retención", "Efectivo", "Cheque", "Tarjeta"})
       if (!montos.contains(QString::fromUtf8(c))) montos.insert(QString::fromUtf8(c), 0.0);
-    Fila(carpeta, "TRCAJDIA", montos);
+    Fila(carpeta, "TRCAJDIA", montos, antigua);
   }
   // One line of a sales document, loaded from another document.
   void LineaVenta(const QString &doc, const QString &tipo, const QString &origen, const QString &tipoOrigen) {
@@ -317,7 +317,7 @@ TEST_F(CierreCajaDia, LosTotalesSonLaSumaDeLasFilasImpresas) {
   for (const char *doc : {"0000000201", "0000000202", "0000000203"})
     Caja(doc, "FCN", "CN1", "VTA", "V1", "ANA",
          {{"Monto Sin Impuesto", 23.375}, {"Impuesto", 2.806}, {"Monto Total", 26.181}, {"Contado sin Impuesto", 23.375},
-          {"Contado", 26.18}, {"Efectivo", 26.18}});
+          {"Contado", 26.18}, {"Efectivo", 26.18}}, true);
   const rpt::RenderedReport out = Ejecutar();
   EXPECT_EQ(De(out, "VentaContadoSinImpuesto"), QStringList({"23.38", "23.38", "23.38"}));
   EXPECT_EQ(De(out, "TotalVentaContadoSinImpuesto"), QStringList({"70.14"}));

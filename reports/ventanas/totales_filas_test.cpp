@@ -85,17 +85,20 @@ class TotalesDeFilas : public ::testing::Test {
                                {"Emisión", QDate(2026, 3, 10)}, {"Hora", QTime(10, n)}, {"Status", "R"},
                                {"Total Items", 20.25}, {"Descuento", 0.125}, {"Total Factura", 10.125},
                                {"Total Factura Sin Imp.", 10.125}, {"Impuesto", 1.5}, {"Total Operación", 11.625},
-                               {"Contado", 11.625}, {"Efectivo", 11.625}, {"Costo", 5.125}});
+                               {"Contado", 11.625}, {"Efectivo", 11.625}, {"Costo", 5.125}},
+           true);
       Fila(carpeta, "TRLIBROS", {{"Documento", doc}, {"Tipo documento", "FCN"}, {"Sub sistema", "VTA"},
                                  {"Fecha", QDate(2026, 3, 10)}, {"Id", "CN1"}, {"Nombre", "Ferretería Uno"},
                                  {"Total con impuesto", 11.625}, {"Total sin impuesto", 10.125}, {"Tipo impuesto", "CN"},
-                                 {"Base imp. contribuyente", 10.125}, {"Impuesto contribuyente", 1.5}});
+                                 {"Base imp. contribuyente", 10.125}, {"Impuesto contribuyente", 1.5}},
+           true);
       Fila(carpeta, "TRIVTAS", {{"Documento", doc}, {"Tipo documento", "FCN"}, {"Orden", 1}, {"Cliente", "CN1"},
                                 {"Vendedor", "V1"}, {"Fecha", QDate(2026, 3, 10)}, {"Hora", QTime(10, n)},
                                 {"Id Producto", l.producto}, {"Id Categoría", l.categoria}, {"Depósito", 1},
                                 {"Cantidad", 1}, {"Precio", l.sinImpuesto}, {"Total", l.total},
                                 {"Total Sin Imp.", l.sinImpuesto}, {"Impuesto", 0}, {"% Impuesto", 16},
-                                {"Ajuste precio", 0.5}, {"Ajuste impuesto", 0.5}, {"Costo", 2.125}, {"Status", "R"}});
+                                {"Ajuste precio", 0.5}, {"Ajuste impuesto", 0.5}, {"Costo", 2.125}, {"Status", "R"}},
+           true);
     }
   }
   void TearDown() override {

@@ -249,7 +249,8 @@ TEST_F(Ventanas, UnClienteSeEscribeSeGuardaSeBuscaYSeEliminaConElTeclado) {
   EXPECT_EQ(f->Carpeta->currentIndex(), 1);
   EXPECT_EQ(f->AvanzarBtn->text(), "<< &Regresar");
   EXPECT_EQ(Foco(), f->ELimite);
-  Escribir("1500");
+  // A limit worked out in the box is kept to the cent it shows.
+  Escribir("1000/3");
   Tecla(Qt::Key_Return);
   Escribir("30.9");
   Tecla(Qt::Key_Return);
@@ -265,7 +266,7 @@ TEST_F(Ventanas, UnClienteSeEscribeSeGuardaSeBuscaYSeEliminaConElTeclado) {
   EXPECT_EQ(fila["Nombre"].toString(), "ANA PEREZ");
   EXPECT_EQ(fila["R.I.F."].toString(), "J-123");
   EXPECT_EQ(fila["Categoría"].toString(), "01");
-  EXPECT_EQ(fila["Límite de crédito"].toDouble(), 1500.0);
+  EXPECT_EQ(fila["Límite de crédito"].toDouble(), 333.33);
   EXPECT_EQ(fila["Días de crédito"].toInt(), 30);
   EXPECT_EQ(fila["% Retención"].toDouble(), 0.75);
   EXPECT_EQ(fila["Tipo de precio"].toString(), "1");

@@ -21,9 +21,12 @@
 
 namespace tarsel_test {
 
-inline void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos) {
+// `antigua`: a row kept from an older program, its amounts as it stored them, past this program's
+// gate on money columns (a fraction of a cent).
+inline void Fila(const QString &carpeta, const QString &tabla, const QVariantMap &campos, bool antigua = false) {
   plat::Table t;
   ASSERT_TRUE(AbrirTabla(t, carpeta, tabla, QString()));
+  if (antigua) t.setNumberCheck(ColumnasDeDinero(tabla), [](const QString &, double x) { return x; });
   t.append();
   for (auto it = campos.begin(); it != campos.end(); ++it) t.field(NombreCampoAlmacenado(it.key())).setValue(it.value());
   t.post();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "accounts/cuentas.h"
+#include "core/base/centavos.h"
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
 #include "core/datafiles/tablas_esquema.h"
@@ -99,11 +100,14 @@ class CuentasPrueba : public ::testing::Test {
     t.field("Días de crédito").setInteger(dias);
     t.post();
   }
-  // An open document of an account: an invoice row with its balance.
+  // An open document of an account: an invoice row with its balance. `antiguo`: as data an older
+  // program left, past this program's gate on money columns (an amount not in whole cents).
   void Documento(const QString &tabla, const QString &cuenta, const QString &numero, const QString &tipo,
-                 double total, double impuesto, double saldo) {
+                 double total, double impuesto, double saldo, bool antiguo = false) {
     plat::Table t(carpeta, tabla);
     t.open();
+    if (antiguo)
+      t.setNumberCheck({"Monto total", "Impuesto", "Monto neto", "Saldo"}, [](const QString &, double x) { return x; });
     t.append();
     t.field("Documento").setString(numero);
     t.field("Tipo documento").setString(tipo);
@@ -113,7 +117,7 @@ class CuentasPrueba : public ::testing::Test {
     t.field("Emisión").setDate(QDate(2026, 11, 1));
     t.field("Monto total").setFloat(total);
     t.field("Impuesto").setFloat(impuesto);
-    t.field("Monto neto").setFloat(total - impuesto);
+    t.field("Monto neto").setFloat(RestaExacta(total, impuesto));
     t.field("Saldo").setFloat(saldo);
     t.post();
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/formato_numerico.h"
+#include "core/base/tablas.h"
 #include "platform/screen/application.h"
 #include "support/instalacion_servidor.h"
 
@@ -43,6 +44,11 @@ int main(int argc, char **argv) {
   plat::Application app(argc, argv);
   // The tests run with the number format the program sets at start-up, whatever the machine's.
   FijarFormatoNumerico();
+  // And with its gate on every money column, strict: a crumb of a cent fails the write that makes
+  // it, in every test program however it is run (CTest, a long run by hand, a child station),
+  // unless a test asks for a shop's run.
+  if (qEnvironmentVariableIsEmpty("TARSEL_CENTAVOS_ESTRICTOS")) qputenv("TARSEL_CENTAVOS_ESTRICTOS", "1");
+  VigilarCentavosDeTodasLasTablas();
   // No box a test did not script is put on a screen: on a real desktop nobody would answer it
   // and the test would wait for ever. Its text is written where the run's output goes, and it
   // takes its default button, on every platform alike.

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/base/formato_numerico.h"
+#include "core/base/tablas.h"
 #include "core/widgets/ayuda.h"
 #include "platform/screen/message_box.h"
 #include "utilities/ventanas/trabajos_utilidades.h"
@@ -27,6 +28,8 @@ void Preparar() {
   hecho = true;
   QuedarCargada();
   FijarFormatoNumerico();
+  // The library holds its own copy of the tables' layer: its writes pass the program's gate too.
+  VigilarCentavosDeTodasLasTablas();
   plat::InstallScreenMessageBoxes();
   plat::SetMessageBoxHelp([](int tema) { ayuda::MostrarAyuda(tema); });
 }
