@@ -32,11 +32,13 @@ for p in $PROGRAMAS; do
   done
 done
 
-# "name value" per run, in the order of the runs; the stations' ratio from their two lines.
+# "name value" per run, in the order of the runs (the colours of Google Benchmark's table taken
+# out); the stations' ratio from their two lines.
 for p in $PROGRAMAS; do
   n=1
   while [ "$n" -le "$RUNS" ]; do
-    awk '$1 == "ratio:" { print $2, $3 }
+    awk '{ gsub(/\033\[[0-9;]*m/, "") }
+         $1 == "ratio:" { print $2, $3 }
          $1 == "estaciones:" { e[$2] = $3 }
          END { if (e["pg"] > 0 && e["sqlite"] > 0) printf "estaciones_pg_sqlite %.2f\n", e["pg"] / e["sqlite"] }' \
       "$SALIDA/$p.$n.txt"
