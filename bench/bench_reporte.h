@@ -20,7 +20,8 @@
 
 namespace bench_reporte {
 
-// "ventana" and "motor": seconds per run.
+// "ventana" and "motor": seconds per run; a program that measures several reports keys each
+// pair "ventana <name>" and "motor <name>", and gets one ratio line per name.
 inline std::map<std::string, double> &Segundos() {
   static std::map<std::string, double> s;
   return s;
@@ -44,7 +45,8 @@ class ImpresoraPdf : public TSistemaImpresoras {
 };
 
 // The whole program: `preparar` fills the data folder, then the registered benchmarks run and
-// the ratio of the window's time to the engine's is printed under `nombre`.
+// the ratio of the window's time to the engine's is printed under `nombre` (the named pairs'
+// under their own names).
 inline int Ejecutar(int argc, char **argv, void (*preparar)(), const char *nombre) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -63,9 +65,14 @@ inline int Ejecutar(int argc, char **argv, void (*preparar)(), const char *nombr
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   FijarSistemaImpresoras(nullptr);
-  auto &s = Segundos();
-  if (s.count("ventana") && s.count("motor") && s["motor"] > 0)
-    std::printf("ratio: %s %.2f\n", nombre, s["ventana"] / s["motor"]);
+  const std::string ventana = "ventana";
+  for (const auto &[clave, segundos] : Segundos()) {
+    if (clave.compare(0, ventana.size(), ventana) != 0) continue;
+    const std::string sufijo = clave.substr(ventana.size());
+    const auto motor = Segundos().find("motor" + sufijo);
+    if (motor == Segundos().end() || motor->second <= 0) continue;
+    std::printf("ratio: %s %.2f\n", sufijo.empty() ? nombre : sufijo.c_str() + 1, segundos / motor->second);
+  }
   return 0;
 }
 

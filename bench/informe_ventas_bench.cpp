@@ -1,8 +1,10 @@
 // The daily sales report over a month of 20,000 invoices of 5 lines each (with their payments)
 // printed to PDF through its report window and binder, against the report engine alone rendering
-// the same layout over the same rows to PDF (no window, no binder, no filter). Prints, after
-// Google Benchmark's table:
-//   ratio: informe_ventas <window and binder time / engine time>   (target: at most 2)
+// the same layout over the same rows to PDF (no window, no binder, no filter); and the sales by
+// product category over the same month, which shares each line's part of its document the same
+// way. Prints, after Google Benchmark's table:
+//   ratio: informe_ventas <window and binder time / engine time>     (target: at most 1.5)
+//   ratio: ventas_categoria <window and binder time / engine time>
 #include <QDir>
 #include <QRadioButton>
 #include <benchmark/benchmark.h>
@@ -114,31 +116,32 @@ void Preparar() {
   tr.commit();
 }
 
-void Ventana(benchmark::State &state) {
-  const QString pdf = QDir(Carpeta()).filePath("ventana.pdf");
+// The report of catalogue code `id` for the whole working month through its window, to PDF.
+void Ventana(benchmark::State &state, int id, const char *nombre) {
+  const QString pdf = QDir(Carpeta()).filePath(QString("ventana-%1.pdf").arg(id));
   qputenv("TARSEL_IMPRESORAS", ("PDF=pdf:" + pdf).toUtf8());
   qputenv("TARSEL_FECHA", "2026-03-31T18:00:00");
   double total = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(4600));
+    std::unique_ptr<TFormularioReporte> f(CrearFormularioReporte(id));
     f->MostrarPreliminar = [](rpt::Report &, const std::function<void()> &imprimir) { imprimir(); };
-    // The whole working month.
     f->Control<QRadioButton>("rbEntreLosDias")->setChecked(true);
     f->PreviewClick();
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  Segundos()["ventana"] = total / double(state.iterations());
+  Segundos()[std::string("ventana ") + nombre] = total / double(state.iterations());
 }
 
-void Motor(benchmark::State &state) {
-  const QString pdf = QDir(Carpeta()).filePath("motor.pdf");
+// The same report's layout (`layout`) rendered by the engine alone over the whole tables.
+void Motor(benchmark::State &state, const char *layout, const char *nombre) {
+  const QString pdf = QDir(Carpeta()).filePath(QString("motor-%1.pdf").arg(nombre));
   double total = 0;
   int paginas = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     rpt::Report r;
-    rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath("INFVTA.QR2"), r);
+    rpt::LayoutFile::load(QDir(Contexto().RutaReportes).filePath(layout), r);
     r.openDataSets(Contexto().RutaDatos);
     r.vocabulary = VocabularioTarsel();
     const rpt::RenderedReport out = rpt::Render(r);
@@ -149,11 +152,15 @@ void Motor(benchmark::State &state) {
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   state.counters["pages"] = paginas;
-  Segundos()["motor"] = total / double(state.iterations());
+  Segundos()[std::string("motor ") + nombre] = total / double(state.iterations());
 }
 
-BENCHMARK(Ventana)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(Motor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Ventana, informe_ventas, 4600, "informe_ventas")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Motor, informe_ventas, "INFVTA.QR2", "informe_ventas")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Ventana, ventas_categoria, 4580, "ventas_categoria")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Motor, ventas_categoria, "VTAXCAT.QR2", "ventas_categoria")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

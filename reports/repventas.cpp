@@ -11,7 +11,6 @@
 #include "core/base/tablas.h"
 #include "core/base/textos.h"
 #include "core/base/tipos.h"
-#include "documents/partes_devueltas.h"
 #include "platform/report/datasource.h"
 #include "platform/report/format.h"
 #include "reports/auxiliares.h"
