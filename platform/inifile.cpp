@@ -337,7 +337,64 @@ bool IniFile::RemoveKey(const QString &path, const QString &section, const QStri
 // ---- A hint made ready ahead ----------------------------------------------------------------
 
 IniStage::~IniStage() {
+  joinMaker();
   if (!path_.isEmpty()) ::unlink(path_.constData());
+  if (!spare_.isEmpty()) ::unlink(spare_.constData());
+}
+
+void IniStage::joinMaker() {
+  if (maker_.joinable()) maker_.join();
+}
+
+// A new file's first sync also makes its name and inode last, which costs the disk many times
+// a sync of data alone: it is made here, while nobody waits, for the next write.
+void IniStage::makeSpare(const QByteArray &file, const QByteArray &retired) {
+  joinMaker();
+  beside_ = file;
+  try {
+    maker_ = std::thread([this, file, retired] {
+      if (!retired.isEmpty()) ::unlink(retired.constData());
+      QByteArray name = file + ".XXXXXX.tmp";
+      const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+      if (fd < 0) return;
+      const bool ok = ::fsync(fd) == 0;
+      if (::close(fd) == 0 && ok) spare_ = name;
+      else ::unlink(name.constData());
+    });
+  } catch (const std::system_error &) {
+    // No thread to spare: the next write makes its file itself.
+    if (!retired.isEmpty()) ::unlink(retired.constData());
+  }
+}
+
+int IniStage::take(const QByteArray &file) {
+  joinMaker();
+  if (beside_ != file) {
+    if (!path_.isEmpty()) ::unlink(path_.constData());
+    if (!spare_.isEmpty()) ::unlink(spare_.constData());
+    path_.clear();
+    spare_.clear();
+    beside_ = file;
+  }
+  // A file made ready and never placed was never the file: it may be written again.
+  if (!path_.isEmpty()) {
+    const int fd = ::open(path_.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) return fd;
+    ::unlink(path_.constData());
+    path_.clear();
+  }
+  if (!spare_.isEmpty()) {
+    const int fd = ::open(spare_.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    path_ = spare_;
+    spare_.clear();
+    if (fd >= 0) return fd;
+    ::unlink(path_.constData());
+    path_.clear();
+  }
+  QByteArray name = file + ".XXXXXX.tmp";
+  const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
+  if (fd >= 0) path_ = name;
+  return fd;
 }
 
 // mkostemps' six letters and digits between the file's name and ".tmp".
@@ -388,12 +445,8 @@ struct IniHintAhead::Impl {
       unchanged = true;
       return;
     }
-    // A new file each time, made here on the caller's time rather than under the lock: the
-    // one placed before became the file, which a reader may still be reading.
-    if (!stage->path_.isEmpty()) ::unlink(stage->path_.constData());
-    QByteArray name = t + ".XXXXXX.tmp";
-    const int fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
-    stage->path_ = fd >= 0 ? name : QByteArray();
+    // Never the one placed before: it became the file, which a reader may still be reading.
+    const int fd = stage->take(t);
     if (fd < 0) return;
     bool ok = ::fchmod(fd, mode_t(st.st_mode & 07777)) == 0 && WriteAll(fd, after) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
@@ -427,8 +480,19 @@ bool IniHintAhead::place() {
     if (lock.ok() && ReadFile(d_->target, &exists) == d_->before && exists) {
       if (d_->unchanged) return true;
       IniStage &stage = *d_->stage;
-      if (::rename(stage.path_.constData(), QFile::encodeName(d_->target).constData()) == 0) {
+      const QByteArray target = QFile::encodeName(d_->target);
+      // Exchanged, the file it replaced keeps its inode under the stage's name until the thread
+      // that makes the next write's file removes it: freeing it costs the disk a wait, on nobody's
+      // time then. Never written again, it is what it was for a reader that opened it.
+      if (::renameat2(AT_FDCWD, stage.path_.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+        const QByteArray retirado = stage.path_;
+        stage.path_.clear();
+        stage.makeSpare(target, retirado);
+        return true;
+      }
+      if (::rename(stage.path_.constData(), target.constData()) == 0) {
         stage.path_.clear();  // it is the file now
+        stage.makeSpare(target, QByteArray());
         return true;
       }
     }

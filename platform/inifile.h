@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <thread>
 
 // Windows profile files ("control.ini", "Win.ini", the registry stand-in) as the program has
 // always used them: sections and keys found without regard to case, values returned as they
@@ -74,10 +75,11 @@ class IniFile {
 };
 
 // The file beside an INI file in which IniHintAhead makes its contents ready
-// ("<file>.XXXXXX.tmp", a temporary of the file as "<file>.tmp" is): made new for each write,
-// ahead, while the caller works, so that finding a new file costs the caller nothing; renamed
-// over the file when the write is placed, left and made again when it is not; what is left is
-// removed with this object. One write at a time uses it.
+// ("<file>.XXXXXX.tmp", a temporary of the file as "<file>.tmp" is): a new one for each write
+// placed, made and synced ahead by a thread of its own once the last write is placed, so that
+// neither the caller nor the writers' lock waits for a new file; renamed over the file when the
+// write is placed, written again for the next write when it is not. What is left is removed with
+// this object. One write at a time uses it.
 class IniStage {
  public:
   IniStage() = default;
@@ -90,7 +92,15 @@ class IniStage {
 
  private:
   friend class IniHintAhead;
-  QByteArray path_;  // empty until made, and once placed
+  // An open file to write the next contents into, beside `file`; -1 when none can be made.
+  int take(const QByteArray &file);
+  // Also removes `retired` (a file that was the file), when given.
+  void makeSpare(const QByteArray &file, const QByteArray &retired);
+  void joinMaker();
+  QByteArray path_;    // made ready and not placed; empty until made, and once placed
+  QByteArray spare_;   // a new file, empty and synced, for the next write; empty when none
+  QByteArray beside_;  // the file path_ and spare_ were made beside
+  std::thread maker_;  // making spare_
 };
 
 // A value written as WriteHint writes it, made ready while the caller does other work: from its

@@ -214,7 +214,7 @@ QStringList Sobrantes(const QTemporaryDir &dir) {
 // Made ready while the caller works and placed: the file holds the value and every line it had;
 // dropped: the file is as it was, byte for byte. Each write placed is a file of its own, and the
 // file it replaced is never written again: a program that opened it reads it as it was. What the
-// stage leaves goes with its owner.
+// stage leaves (a write made ready and dropped, the next write's file) goes with its owner.
 TEST(IniHintAhead, PlacedItWritesTheValueDroppedItLeavesTheFileAsItWas) {
   QTemporaryDir dir;
   const QString p = dir.filePath("control.ini");
@@ -234,7 +234,7 @@ TEST(IniHintAhead, PlacedItWritesTheValueDroppedItLeavesTheFileAsItWas) {
       ASSERT_TRUE(ultimo.place());
       EXPECT_EQ(ReadBytes(p), QString("; hecho a mano\r\n[Cierre]\r\nMT=012027\r\n[ANA]\r\nUlt_FacturaVenta=000000000%1,"
                                       "FCN\r\n").arg(n).toUtf8());
-      EXPECT_EQ(Sobrantes(dir), QStringList());
+      EXPECT_LE(Sobrantes(dir).size(), 1);  // at most the next write's new file, made ahead
     }
     for (const auto &[fd, contenido] : abiertos) {
       ASSERT_GE(fd, 0);

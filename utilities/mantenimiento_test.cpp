@@ -93,10 +93,14 @@ TEST(ReorganizarDocumentos, QuitaLosTemporalesDeLaConfiguracionQueDejoUnPrograma
     valor->place();
     valor = new plat::IniHintAhead(inst.Control(), QStringLiteral("Ultimo"), QStringLiteral("ANA"),
                                    QStringLiteral("0000000002"), *etapa);
-    // Ended once the second value's file is made.
+    // Ended once the second value is in its file, which is then the only one of its kind there.
     const bool hecho = tarsel_test::EsperarHasta([&] {
-      for (const QString &n : datos.entryList(QDir::Files | QDir::Hidden))
-        if (plat::IniStage::IsStageName(n, QStringLiteral("control.ini"))) return true;
+      for (const QString &n : datos.entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(datos.filePath(n));
+        if (plat::IniStage::IsStageName(n, QStringLiteral("control.ini")) && f.open(QIODevice::ReadOnly) &&
+            f.readAll().contains("ANA=0000000002"))
+          return true;
+      }
       return false;
     });
     ::_exit(hecho ? 0 : 1);
