@@ -137,14 +137,15 @@ bool AbrirTablaDeLectura(plat::Table &t, const QString &nombre) {
 }
 
 // The parts of its columns a note of `e.MontoAplicado` books of the document it cancels (read in
-// `fuente`'s tables, a purchase's with its provider), as that document stands in the book; a
-// document the book does not hold (or that stands at nothing) books the note's own net as its base
-// and its tax.
-TColumnasLibro PartesDeNotaEnLibro(TFuenteLibro fuente, const TCuentasDebitos &e) {
+// `fuente`'s tables, a purchase's with its provider), as that document stands in the book: with
+// `suSplit`, the net and tax it stores (a part of the document like any other, its one split),
+// else the note's share of what stands; a document the book does not hold (or that stands at
+// nothing) books the note's own net as its base and its tax.
+TColumnasLibro PartesDeNotaEnLibro(TFuenteLibro fuente, const TCuentasDebitos &e, bool suSplit) {
   fuente.Numero = e.NumeroDocumento;
   fuente.Tipo = e.TipoDocumento;
   if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado && d.EnLibro.Total > 0)
-    return PartesDeNota(d.EnLibro, e.MontoAplicado);
+    return suSplit ? PartesDeNota(d.EnLibro, e.MontoAplicado, e.MontoSinImpuesto) : PartesDeNota(d.EnLibro, e.MontoAplicado);
   TColumnasLibro c;
   c.Total = e.MontoAplicado;
   c.SinImpuesto = c.Base = e.MontoSinImpuesto;
@@ -349,21 +350,9 @@ bool TCuentas::AplicarCancelacion(int indice, double monto) {
 TParteCredito TCuentas::ParteCancelada(const TCuentasDebitos &e, double monto) const {
   const long long parte = EnCentavos(monto), todo = EnCentavos(e.MontoTotal);
   if (!Contribuyente || todo == 0) return {DesdeCentavos(parte), 0};
-  // A note entered in the book is one figure: its net and tax are worked out once, net first, on
-  // the document as the book then holds it (after its returns and earlier booked notes), and that
-  // split is stored, printed and booked.
-  if (AfectaLibro && Operacion == Clase.Baja && TablaLibros != nullptr && TablaLibros->isOpen()) {
-    plat::Table devoluciones;
-    TFuenteLibro fuente = FuenteLibro(devoluciones);
-    fuente.Numero = e.NumeroDocumento;
-    fuente.Tipo = e.TipoDocumento;
-    if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado && d.EnLibro.Total > 0) {
-      const long long neto = EnCentavos(PartesDeNota(d.EnLibro, DesdeCentavos(parte)).SinImpuesto);
-      return {DesdeCentavos(neto), DesdeCentavos(parte - neto)};
-    }
-  }
-  // What the operations written against it took: one measure of what earlier parts took, the
-  // parts they stored.
+  // A note entered in the book is a part like any other: its one split is this share, and the
+  // book row books it. What the operations written against it took (a return's note among them):
+  // one measure of what earlier parts took, the parts they stored.
   long long netoAntes = 0, impuestoAntes = 0;
   RecorrerIndice(TablaMovimientos, QStringLiteral("TipoDocumentoCancelado_"), ClaveCancelaciones(e),
                  [&](plat::Table &t) {
@@ -374,6 +363,25 @@ TParteCredito TCuentas::ParteCancelada(const TCuentasDebitos &e, double monto) c
   const long long neto =
       NetoDeParteSucesiva(todo - impuesto, impuesto, todo - EnCentavos(e.Saldo), parte, netoAntes, impuestoAntes);
   return {DesdeCentavos(neto), DesdeCentavos(parte - neto)};
+}
+
+void TCuentas::CancelarDocumento(const QString &numero, TTransacciones tipo, double monto, const QString &descripcion) {
+  TCuentasDebitos e;
+  e.NumeroDocumento = numero;
+  e.TipoDocumento = tipo;
+  e.Descripcion = descripcion;
+  if (BuscarCancelado(e)) {
+    e.MontoTotal = TablaMovimientos->field("Monto total").asFloat();
+    e.Impuesto = TablaMovimientos->field("Impuesto").asFloat();
+    e.Saldo = TablaMovimientos->field("Saldo").asFloat();
+  }
+  const TParteCredito parte = ParteCancelada(e, monto);
+  e.MontoSinImpuesto = parte.Neto;
+  e.ImpuestoAplicado = parte.Impuesto;
+  e.MontoAplicado = SumaExacta(parte.Neto, parte.Impuesto);
+  AsignarMonto(parte.Neto);
+  AsignarImpuesto(parte.Impuesto);
+  Documentos.Agregar(e);
 }
 
 double TCuentas::SaldoRestante(int indice, double monto) const {
@@ -1009,7 +1017,7 @@ bool TCXC::GrabarLibroFiscal() {
   for (int i : EntradasConMonto()) {
     const TCuentasDebitos &e = Documentos[i];
     TColumnasLibro negada;
-    negada -= PartesDeNotaEnLibro(fuente, e);
+    negada -= PartesDeNotaEnLibro(fuente, e, Contribuyente);
     if (!fila(e.NumeroRegistro, negada)) return false;
   }
   return true;
@@ -1075,7 +1083,7 @@ bool TCXP::GrabarLibroFiscal() {
   plat::Table devoluciones;
   const TFuenteLibro fuente = FuenteLibro(devoluciones);
   TColumnasLibro suma;
-  for (int i : EntradasConMonto()) suma += PartesDeNotaEnLibro(fuente, Documentos[i]);
+  for (int i : EntradasConMonto()) suma += PartesDeNotaEnLibro(fuente, Documentos[i], Contribuyente);
   r.TotalConImpuesto = -suma.Total;
   r.TotalSinImpuesto = -suma.SinImpuesto;
   r.Base = -suma.Base;

@@ -157,6 +157,10 @@ class TCuentas : public TDocumento {
   // the rest (NetoDeParteSucesiva), so that a document cancelled whole in parts has their net and
   // tax equal its own. A document whose total is 0 gives no tax part.
   bool AplicarCancelacion(int indice, double monto);
+  // Makes `monto` against the account's document `numero` of type `tipo` the operation's one line
+  // and its net and tax, split as every part against that document is (AplicarCancelacion): the
+  // credit or debit note a return enters on its source, embedded in the return's save.
+  void CancelarDocumento(const QString &numero, TTransacciones tipo, double monto, const QString &descripcion = {});
   // What line `indice` keeps of its balance once `monto` is cancelled on it.
   double SaldoRestante(int indice, double monto) const;
   // The operation's boxes while they are typed: the total is net + tax. With a rate (percent)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/base/centavos.h"
 #include "core/base/impuestos.h"
 #include "core/base/numeros.h"
 #include "core/base/tablas.h"
@@ -57,24 +58,18 @@ bool GrabarFilaLibroFiscal(plat::Table &t, const TFilaLibroFiscal &fila) {
   return GrabarRegistro(t);
 }
 
+std::pair<double, double> SinImpuestoDeFila(const TFilaCaja &fila, double credito) {
+  const auto [contado, enCredito] = SinImpuestoDeCaja(EnCentavos(fila.SinImpuesto), EnCentavos(fila.Impuesto),
+                                                      EnCentavos(fila.Total), EnCentavos(fila.Contado), EnCentavos(credito));
+  return {DesdeCentavos(contado), DesdeCentavos(enCredito)};
+}
+
 bool GrabarFilaCaja(plat::Table &t, const TFilaCaja &fila) {
   if (!AgregarRegistro(t)) return false;
   auto s = [&](const char *c, const QString &v) { CampoTabla(t, c).setString(v); };
   // Money at rest is whole cents, whoever fills the row.
   auto f = [&](const char *c, double v) { CampoTabla(t, c).setFloat(RedondearDosDecimales(v)); };
-  // A tax of minus the net would divide by zero: such a row keeps no part without tax.
-  auto sinImpuesto = [&](long double monto) {
-    const double r = static_cast<double>(SinImpuestoDeIgualTasa(monto, fila.Impuesto, fila.SinImpuesto));
-    return std::isfinite(r) ? RedondearDosDecimales(r) : 0.0;
-  };
-  // The cash and the credit parts without tax: when the two are the whole row, the credit's is
-  // what the cash's leaves of the net, so that they add up to it.
-  const double contadoSinImpuesto = sinImpuesto(fila.Contado);
-  const bool enteros = RedondearDosDecimales(fila.Contado + fila.Pago.Credito) == RedondearDosDecimales(fila.Total) &&
-                       fila.Pago.Credito != 0 && fila.Contado != 0;
-  const double creditoSinImpuesto =
-      enteros ? static_cast<double>(static_cast<long double>(RedondearDosDecimales(fila.SinImpuesto)) - contadoSinImpuesto)
-              : sinImpuesto(fila.Pago.Credito);
+  const auto [contadoSinImpuesto, creditoSinImpuesto] = SinImpuestoDeFila(fila, fila.Pago.Credito);
   s("Documento", fila.Documento);
   s("Tipo documento", NombreTransaccion(fila.Tipo));
   s("Sub Sistema", NombreSubSistema(fila.SubSistema));
@@ -185,9 +180,12 @@ TColumnasLibro ColumnasDeFila(plat::Table &libro) {
 }
 
 TColumnasLibro PartesDeNota(const TColumnasLibro &documento, double total) {
+  return PartesDeNota(documento, total, Parte(documento.SinImpuesto, total, documento.Total));
+}
+
+TColumnasLibro PartesDeNota(const TColumnasLibro &documento, double total, double neto) {
   const TPartesLibro d = Partes(documento);
   TPartesLibro n;
-  const double neto = Parte(documento.SinImpuesto, total, documento.Total);
   const double impuesto = Suma(total, -static_cast<LD>(neto));
   n.Base = Parte(d.Base, neto, documento.SinImpuesto);
   const double fueraDeBase = Suma(neto, -static_cast<LD>(n.Base));
@@ -263,17 +261,23 @@ TDocumentoEnLibro DocumentoEnLibro(const TFuenteLibro &f) {
   // books them all in one row: this document's part is its share of it.
   QVariantList clave{NombreTransaccion(f.Tipo), f.Numero};
   if (compras) clave << f.Proveedor;
-  QList<std::pair<QString, double>> notas;
+  struct TNota {
+    QString Numero;
+    double Monto, Neto;
+  };
+  QList<TNota> notas;
   RecorrerIndice(f.Cuentas, QStringLiteral("TipoDocumentoCancelado_"), clave, [&](plat::Table &t) {
     if (TextoCampo(t, "Tipo documento") != NombreTransaccion(f.Nota) || !CampoTabla(t, "Afecta libro impuesto").asBoolean())
       return;
-    notas.append({TextoCampo(t, "Documento"), RedondearDosDecimales(RealCampo(t, "Monto total"))});
+    notas.append({TextoCampo(t, "Documento"), RedondearDosDecimales(RealCampo(t, "Monto total")),
+                  RedondearDosDecimales(RealCampo(t, "Monto neto"))});
   });
-  for (const auto &[numero, monto] : notas) {
+  for (const TNota &n : notas) {
     d.ConNotas = true;
     TColumnasLibro nota;
-    if (!fila(numero, f.Nota, nota)) continue;  // the note being saved
-    if (RedondearDosDecimales(std::fabs(nota.Total)) != monto) nota = Negadas(PartesDeNota(Negadas(nota), monto));
+    if (!fila(n.Numero, f.Nota, nota)) continue;  // the note being saved
+    // Its part of a row it books for several documents: the net it stored against this one.
+    if (RedondearDosDecimales(std::fabs(nota.Total)) != n.Monto) nota = Negadas(PartesDeNota(Negadas(nota), n.Monto, n.Neto));
     d.EnLibro += nota;
   }
   return d;

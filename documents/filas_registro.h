@@ -11,6 +11,7 @@
 #include <QTime>
 #include <QVariantList>
 #include <optional>
+#include <utility>
 
 #include "core/base/tipos.h"
 #include "platform/data/data.h"
@@ -50,6 +51,10 @@ TColumnasLibro ColumnasDeFila(plat::Table &libro);
 // stands), its tax the rest; the net goes to the base and to the exempt in their shares of what
 // stands net, so that what stands exempt stays exempt and the parts add up to the note.
 TColumnasLibro PartesDeNota(const TColumnasLibro &documento, double total);
+// The same for a note whose net is already `neto` (its share of the document's parts, as it
+// stores them): that net goes to the base and the exempt as above, and its tax, the rest, to the
+// tax column in its share of what stands as tax.
+TColumnasLibro PartesDeNota(const TColumnasLibro &documento, double total, double neto);
 // The parts a return whose own figures are `propias` takes of a document that stands at `enLibro`
 // with `porDevolver` still to come back: of each column its share, by what it takes of that
 // column of what was still to come back; the totals are their parts summed (base, exempt and the
@@ -88,7 +93,8 @@ TDocumentoEnLibro DocumentoEnLibro(const TFuenteLibro &fuente);
 void FilaDevolucionEnLibro(TFilaLibroFiscal &fila, const TFuenteLibro &fuente);
 
 // A cash-register row. "Contado sin Impuesto" and "Crédito sin Impuesto" are the cash and credit
-// parts without their share of tax (tax / net + 1; a row without a net part takes none out).
+// parts without their share of the row's own tax (part / (1 + tax / net); a row without a net part
+// takes none out).
 struct TFilaCaja {
   QString Documento;
   TTransacciones Tipo = UKN;
@@ -104,10 +110,15 @@ struct TFilaCaja {
   TFormaPago Pago;
   std::optional<QString> Recibo, Concepto;
   std::optional<double> DescuentoProntoPago;
-  // A return's cash and credit without tax, its shares of its source's (SinImpuestoDevuelto),
-  // in place of those of its own rate.
+  // A return's cash and credit without tax, worked out over its source's returns
+  // (SinImpuestoDevuelto), in place of those its row alone gives.
   std::optional<double> ContadoSinImpuesto, CreditoSinImpuesto;
   // A movement of the register itself carries its control number, status and cashier.
   std::optional<QString> NumeroControl, Status, Usuario;
 };
 bool GrabarFilaCaja(plat::Table &caja, const TFilaCaja &fila);
+// The cash and credit without tax of `fila`, its credit taken as `credito` (a return's with what
+// it took back of what was granted, as the cash closing prints its credit): each its share of the
+// row's net by the row's own tax, in whole cents; when cash and credit are the whole row, the
+// credit's is what the cash's leaves of the net.
+std::pair<double, double> SinImpuestoDeFila(const TFilaCaja &fila, double credito);

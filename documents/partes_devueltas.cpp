@@ -542,32 +542,56 @@ bool TDocumentoDevuelto::SinCambios() const {
 
 TCajaPorTipo &TCajaPorTipo::operator+=(const TCajaPorTipo &o) {
   for (auto [a, b] : {std::pair{&Total, o.Total}, std::pair{&Contado, o.Contado}, std::pair{&Credito, o.Credito},
-                      std::pair{&Retencion, o.Retencion}, std::pair{&ContadoSinImpuesto, o.ContadoSinImpuesto},
+                      std::pair{&Retencion, o.Retencion}, std::pair{&Concedido, o.Concedido},
+                      std::pair{&SinImpuesto, o.SinImpuesto}, std::pair{&Impuesto, o.Impuesto}, std::pair{&ContadoSinImpuesto, o.ContadoSinImpuesto},
                       std::pair{&CreditoSinImpuesto, o.CreditoSinImpuesto}})
     *a = SumaExacta(*a, b);
   return *this;
 }
 
+std::pair<long long, long long> SinImpuestoDeCaja(long long neto, long long impuesto, long long total, long long contado,
+                                                  long long credito) {
+  const long long conImpuesto = neto + impuesto;
+  // A row without a net takes no tax out; a tax of minus the net keeps no part without tax.
+  const auto sinImpuesto = [&](long long monto) {
+    if (neto == 0) return monto;
+    return conImpuesto == 0 ? 0LL : ProporcionExacta(monto, neto, conImpuesto);
+  };
+  const long long contadoSinImpuesto = sinImpuesto(contado);
+  // When the two are the whole row, the credit's is what the cash's leaves of the net, so that
+  // they add up to it.
+  const bool enteros = contado + credito == total && credito != 0 && contado != 0;
+  return {contadoSinImpuesto, enteros ? neto - contadoSinImpuesto : sinImpuesto(credito)};
+}
+
 std::pair<double, double> SinImpuestoDevuelto(const TCajaPorTipo &origen, const TCajaPorTipo &antes,
                                               const TCajaPorTipo &ahora) {
-  const long long contado = EnCentavos(origen.Contado), credito = EnCentavos(origen.Credito),
-                  retencion = EnCentavos(origen.Retencion);
-  // What the returns have given back of each kind of the source's, this one included.
-  auto medidas = [&](long long total, long long dinero, long long retenido) {
-    const long long c = std::clamp(dinero, 0LL, std::max(contado, 0LL));
-    const long long r = std::clamp(retenido, 0LL, std::max(retencion, 0LL));
-    return std::pair{c, std::clamp(total - c - r, 0LL, std::max(credito, 0LL))};
+  const auto credito = [](const TCajaPorTipo &c) { return EnCentavos(c.Credito) + EnCentavos(c.Concedido); };
+  const auto sinImpuesto = [&](const TCajaPorTipo &c) {
+    return SinImpuestoDeCaja(EnCentavos(c.SinImpuesto), EnCentavos(c.Impuesto), EnCentavos(c.Total), EnCentavos(c.Contado),
+                             credito(c));
   };
-  const auto [contadoAhora, creditoAhora] = medidas(EnCentavos(antes.Total) + EnCentavos(ahora.Total),
-                                                    EnCentavos(antes.Contado) + EnCentavos(ahora.Contado),
-                                                    EnCentavos(antes.Retencion) + EnCentavos(ahora.Retencion));
-  // The share of all given back so far, less what the earlier returns stored: one measure of
-  // what they took, whatever rule wrote their rows.
-  auto parte = [](double figura, long long hasta, long long todo, double tomado) {
-    return DesdeCentavos(ParteAcumulada(EnCentavos(figura), hasta, todo) - EnCentavos(tomado));
+  TCajaPorTipo hasta = antes;
+  hasta += ahora;
+  const auto propios = sinImpuesto(ahora), acumulados = sinImpuesto(hasta);
+  // Of one kind: the source's money and its figure without tax, what the earlier returns gave back
+  // of it and stored without tax, what this one gives back of it, its own figure without tax and
+  // that of all the returns so far as one row.
+  const auto deLaClase = [](long long fuente, double fuenteSin, long long previo, double previoSin, long long suyo,
+                            long long propio, long long acumulado) {
+    const long long tomado = EnCentavos(previoSin);
+    // Never of the other sign than what it gives back of the kind nor beyond it: a row's columns
+    // never contradict each other.
+    const auto cabe = [suyo](long long x) { return suyo >= 0 ? x >= 0 && x <= suyo : x <= 0 && x >= suyo; };
+    // With it the returns have given back all the source held of the kind: they net with it.
+    if (suyo != 0 && previo + suyo == fuente && cabe(EnCentavos(fuenteSin) - tomado)) return EnCentavos(fuenteSin) - tomado;
+    if (cabe(acumulado - tomado)) return acumulado - tomado;
+    return std::clamp(propio, std::min(0LL, suyo), std::max(0LL, suyo));
   };
-  return {parte(origen.ContadoSinImpuesto, contadoAhora, contado, antes.ContadoSinImpuesto),
-          parte(origen.CreditoSinImpuesto, creditoAhora, credito, antes.CreditoSinImpuesto)};
+  return {DesdeCentavos(deLaClase(EnCentavos(origen.Contado), origen.ContadoSinImpuesto, EnCentavos(antes.Contado),
+                                  antes.ContadoSinImpuesto, EnCentavos(ahora.Contado), propios.first, acumulados.first)),
+          DesdeCentavos(deLaClase(credito(origen), origen.CreditoSinImpuesto, credito(antes), antes.CreditoSinImpuesto,
+                                  credito(ahora), propios.second, acumulados.second))};
 }
 
 TCajaPorTipo LeerCajaPorTipo(plat::Table *caja, const QString &numero, const QString &tipo, const QString &subSistema) {
@@ -579,6 +603,9 @@ TCajaPorTipo LeerCajaPorTipo(plat::Table *caja, const QString &numero, const QSt
     f.Contado = RealCampo(t, "Contado");
     f.Credito = RealCampo(t, "Crédito");
     f.Retencion = RealCampo(t, "Retención");
+    f.SinImpuesto = RealCampo(t, "Monto Sin Impuesto");
+    f.Impuesto = RealCampo(t, "Impuesto");
+    f.Concedido = RealCampo(t, "Dcto. Pronto Pago");
     f.ContadoSinImpuesto = RealCampo(t, "Contado sin Impuesto");
     f.CreditoSinImpuesto = RealCampo(t, "Crédito sin Impuesto");
     r += f;

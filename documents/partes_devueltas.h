@@ -259,21 +259,32 @@ void ComprobarOrigenDevuelto(plat::Table *encabezados, const QVariantList &clave
 
 // ---- What a return's cash-register row holds without tax, by kind -----------------------------
 
-// Cash-register rows of one document, summed as stored: their total, cash (money), credit and
-// retention, and their cash and credit without tax.
+// The cash and credit without tax, in cents, of a cash row of `neto` and `impuesto` whose total
+// is `total`, holding `contado` in cash and `credito` on credit: each its share of the net by the
+// row's own tax, part x net / (net + tax); when cash and credit are the whole row, the credit's is
+// what the cash's leaves of the net. A row without a net takes no tax out.
+std::pair<long long, long long> SinImpuestoDeCaja(long long neto, long long impuesto, long long total, long long contado,
+                                                  long long credito);
+
+// Cash-register rows of one document, summed as stored: their total, net and tax, cash (money),
+// credit, retention and what was taken back of what was granted ("Dcto. Pronto Pago"), and their
+// cash and credit without tax.
 struct TCajaPorTipo {
-  double Total = 0, Contado = 0, Credito = 0, Retencion = 0, ContadoSinImpuesto = 0, CreditoSinImpuesto = 0;
+  double Total = 0, SinImpuesto = 0, Impuesto = 0, Contado = 0, Credito = 0, Retencion = 0, Concedido = 0,
+         ContadoSinImpuesto = 0, CreditoSinImpuesto = 0;
   TCajaPorTipo &operator+=(const TCajaPorTipo &o);
 };
-// What a return whose row holds `ahora` (its total, cash and retention) stores as its cash and its
-// credit without tax, when its source's row holds `origen` and the earlier returns' rows `antes`.
-// Of each kind, the rounded share of the source's figure without tax by what the returns have
-// given back of that kind so far, this one included, less what the earlier returns stored: of the
-// cash, their money up to the source's cash; of the credit, all they gave back beyond the source's
-// cash and its own retention (credit, what was granted, money its account payments paid), up to
-// the source's credit. The source's, its returns' and so each column of the cash closing net to
-// nothing once all of it is back, in whatever order and parts, which a return's own rate would
-// not (its goods bear another tax than the source's on average).
+// What a return whose row holds `ahora` stores as its cash and its credit without tax, when its
+// source's row holds `origen` and the earlier returns' rows `antes`: its cash and credit (its
+// credit with what it took back of what was granted, as the cash closing prints it) less their
+// share of its tax, worked out over the source's returns as one row (SinImpuestoDeCaja on all of
+// them so far, less what the earlier ones stored), so that the same returns in any order store
+// the same all told; the return with which the returns have given back, of one kind, exactly what
+// the source's row holds of it takes what the source holds of it without tax less what the earlier
+// ones stored, so that the source and its returns net in each column whenever they net in its
+// money. Never of the other sign than what it gives back of the kind nor beyond it: where the
+// returns as one row would be, it takes its own share (a return of exempt goods after one of taxed
+// goods, of another kind).
 std::pair<double, double> SinImpuestoDevuelto(const TCajaPorTipo &origen, const TCajaPorTipo &antes,
                                               const TCajaPorTipo &ahora);
 // The cash-register rows of `caja` under (`numero`, `tipo`) of the sub-system `subSistema`,

@@ -280,16 +280,10 @@ bool TDevolucionCompra::GrabarCuentaPorPagar() {
   cxp.AsignarNumero(NumeroNotaDebito);
   cxp.AsignarDiasVencimiento(DiasCreditoPago);
   cxp.Descripcion = TextoMensajeFmt(302, {Numero});
-  // The debit note cancels the returned part of the source's payable.
-  TCuentasDebitos cancelado;
-  cancelado.NumeroDocumento = DocumentoDeCarga;
-  cancelado.TipoDocumento = TipoDocumentoDeCarga;
-  cancelado.Descripcion = TextoMensaje(302);
-  // The note is its net and tax, the figure the header holds as its credit.
-  cancelado.MontoAplicado = SumaExacta(cxp.Neto, cxp.Impuesto);
-  cancelado.ImpuestoAplicado = cxp.Impuesto;
-  cancelado.MontoSinImpuesto = cxp.Neto;
-  cxp.Documentos.Agregar(cancelado);
+  // The debit note cancels the returned part of the source's payable, a part of it like a
+  // payment: its net and tax are its share of the payable, as everything settled of it so far
+  // stands; the tax its goods bore stays on the return's header and book row.
+  cxp.CancelarDocumento(DocumentoDeCarga, TipoDocumentoDeCarga, Credito, TextoMensaje(302));
   cxp.Grabar();
   return true;
 }

@@ -476,11 +476,12 @@ INSTANTIATE_TEST_SUITE_P(
 //   - ExentasPrimero: the same, the exempt units first (-35.00, no base, no tax), then the taxed.
 //   - ExentaEntreDevoluciones: 3 x PE; one unit back (-20.00), then a booked note of 10.00 (all
 //     exempt, 40.00 stand), then a unit: 30 x 20 / 40 = 15.00, and the last 15.00.
-//   - NotaTrasExenta: as ExentasAlFinal, one exempt unit back (-20.00), then the note of 7.90 on
-//     what stands, 43.20 (40.00 net: 20.00 base, 20.00 exempt; 3.20 tax): net 40 x 7.90 / 43.20 =
-//     7.31, base 20 x 7.31 / 40 = 3.655, 3.66, exempt 3.65, tax 0.59; its payable row holds 7.31
-//     and 0.59 too (not its share of the invoice as issued). The taxed unit then takes all that
-//     stands of base and tax, 16.34 and 2.61; the last exempt unit the 16.35 left.
+//   - NotaTrasExenta: as ExentasAlFinal, one exempt unit back (-20.00, a debit note of 20.00: net
+//     60 x 20 / 63.20 = 18.99, tax 1.01), then the note of 7.90, a part of the purchase like any
+//     other: net 60 x 27.90 / 63.20 = 26.49 less 18.99, 7.50, tax 0.40, on its payable row and
+//     its book row alike; of what stands, 43.20 (40.00 net: 20.00 base, 20.00 exempt; 3.20 tax),
+//     its net books base 20 x 7.50 / 40 = 3.75 and exempt 3.75. The taxed unit then takes all that
+//     stands of base and tax, 16.25 and 2.80; the last exempt unit the 16.25 left.
 struct LineaCompraCaso {
   const char *producto;
   double cantidad, costo;
@@ -590,11 +591,135 @@ INSTANTIATE_TEST_SUITE_P(
                      {{{"PE", 1}}, {{"PE", 1}}, {{"PE", 1}}},
                      {{-20, -20, 0, 0, -20}, {-15, -15, 0, 0, -15}, {-15, -15, 0, 0, -15}},
                      1},
-        CasoColumnas{"NotaTrasExenta", {{"P2", 1, 20}, {"PE", 2, 20}}, 7.90, {-7.90, -7.31, -3.66, -0.59, -3.65},
+        CasoColumnas{"NotaTrasExenta", {{"P2", 1, 20}, {"PE", 2, 20}}, 7.90, {-7.90, -7.50, -3.75, -0.40, -3.75},
                      {{{"PE", 1}}, {{"P2", 1}}, {{"PE", 1}}},
-                     {{-20, -20, 0, 0, -20}, {-18.95, -16.34, -16.34, -2.61, 0}, {-16.35, -16.35, 0, 0, -16.35}},
+                     {{-20, -20, 0, 0, -20}, {-19.05, -16.25, -16.25, -2.80, 0}, {-16.25, -16.25, 0, 0, -16.25}},
                      1}),
     [](const ::testing::TestParamInfo<CasoColumnas> &i) { return std::string(i.param.nombre); });
+
+// The debit note a return enters on its purchase is one more part against it, like a payment or a
+// note typed by hand: its net is the rounded share of the payable's net of all settled of it so
+// far, this note included, less what the earlier parts took, and its tax the rest; a note entered
+// in the book is such a part too, and books that split. Worked by hand (16 %):
+//   - Two purchases of 101.00 taxed (16.16) and 95.00 exempt, 212.16 (net 196.00) on credit, each
+//     with a booked note of 21.22 (net 196 x 21.22 / 212.16 = 19.60, tax 1.62), returned in
+//     opposite orders. The exempt goods first: 95.00 on a note, net 196 x 116.22 / 212.16 =
+//     107.37 less 19.60, 87.77, tax 7.23; the taxed goods then 95.94 (what is owed), 88.63 and
+//     7.31. The taxed goods first: 117.16 on a note, 196 x 138.38 / 212.16 = 127.84 less 19.60,
+//     108.24, tax 8.92; then 73.78, 68.16 and 5.62. Each purchase's parts add up to 196.00 and
+//     16.16, and its returns' notes to 176.40 and 14.54, in either order (not 177.71 and 13.23
+//     one way and 174.88 and 16.06 the other, the splits of the goods).
+//   - A purchase of 225.97 taxed (36.16) and 187.96 exempt, 450.09 (net 413.93), 51.08 paid in
+//     cash and 399.01 on credit (its payable: tax 36.16 x 399.01 / 450.09 = 32.06, net 366.95),
+//     settled by a note of 147.63 (net 366.95 x 147.63 / 399.01 = 135.77, tax 11.86), a payment
+//     of 0.01 (all net) and a booked note of 251.37: what is left, 231.17 and 20.20 (not 231.18
+//     and 20.19, its share of the book row, 413.93 x 251.37 / 450.09), and the parts add up to
+//     366.95 and 32.06 (not 366.96 and 32.05). Its book row books that split: of its net, the
+//     base 225.97 x 231.17 / 413.93 = 126.20 and the exempt 104.97.
+class NotaDeDevolucionCompra : public DevolucionCompraPagada {
+ protected:
+  void SetUp() override {
+    DevolucionCompraPagada::SetUp();
+    Fila(carpeta, "TBPROVEE", {{"Id", "PR4"}, {"Nombre", "Proveedor Cuatro"}, {"Denominación fiscal", "NA"},
+                               {"Días de crédito", 30}});
+    Fila(carpeta, "TBINVENT",
+         {{"Id", "PE"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"}, {"Descripción", "Producto exento"},
+          {"Impuesto", 0}, {"Exento de Impuesto", true}, {"Cantidad máxima", 1000}, {"Cantidad", 10},
+          {"Existencia Deposito 1", 10}, {"Costo promedio", 20}, {"Costo actual", 20}});
+  }
+  // A-1 of `proveedor`: a unit of P2 (16 %) at `gravado` and one of PE at `exento`, `efectivo`
+  // paid in cash and the rest on credit.
+  void Compra(const char *proveedor, double gravado, double exento, double efectivo = 0) {
+    auto f = Nuevo<TFacturaCompra>(proveedor);
+    f->AsignarNumeroProveedor("A-1");
+    tarsel_test::LineaCompra(*f, "P2", 1, gravado);
+    tarsel_test::LineaCompra(*f, "PE", 1, exento);
+    f->DialogoFormaPago = [efectivo](TCompras &d) {
+      TFormaPago pago = d.FormaPagoActual();
+      pago.Efectivo = efectivo;
+      pago.Credito = RestaExacta(d.TotalOperacion(), efectivo);
+      pago.DiasCredito = 30;
+      d.AceptarFormaPago(pago, d.Desglose());
+      return true;
+    };
+    ASSERT_EQ(Registrar(*f), 0) << f->CausaFalla.toStdString();
+  }
+  // An operation `tipo` of `monto` on `proveedor`'s A-1, numbered `numero`, booked when `libro`.
+  void Parte(const char *proveedor, TTransacciones tipo, double monto, const QString &numero, bool libro = false) {
+    TCXP cxp;
+    ASSERT_TRUE(cxp.Ejecutar());
+    cxp.AsignarID(proveedor);
+    cxp.AsignarTipoOperacion(tipo);
+    cxp.AfectaLibro = libro;
+    cxp.AsignarNumero(numero);
+    cxp.CargarDocumentosAbiertos();
+    ASSERT_EQ(cxp.Documentos.size(), 1);
+    ASSERT_TRUE(cxp.AplicarCancelacion(0, monto));
+    cxp.SumarCancelaciones();
+    cxp.Descripcion = "Parte";
+    cxp.DialogoFormaPago = [](TCuentas &c) {
+      c.FormaPago = TFormaPago();
+      c.FormaPago.Efectivo = c.Total;
+      return true;
+    };
+    ASSERT_TRUE(cxp.Registrar());
+  }
+  // `proveedor`'s A-1 returns `producto`, its debit note numbered `nota`.
+  void Devolver(const char *proveedor, const char *producto, const QString &nota) {
+    auto d = Nuevo<TDevolucionCompra>(QString());
+    d->DocumentoDeCarga = "A-1";
+    d->TipoDocumentoDeCarga = FCM;
+    d->IDProveedorDeCarga = proveedor;
+    ASSERT_TRUE(d->CargarDocumento());
+    for (int l = d->Lineas.size() - 1; l >= 0; --l)
+      if (d->Lineas[l].Codigo != producto) d->Lineas.Quitar(l);
+    d->DialogoFormaPago = DialogoComoSeAbre;
+    d->NumeroNotaDebito = nota;
+    ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+  }
+  // The net and tax of `proveedor`'s parts against A-1: those numbered `numero`, or all.
+  std::string Partes(const char *proveedor, const QString &numero = QString()) {
+    return Columna(carpeta, "SELECT printf('%.2f/%.2f', SUM(\"Monto neto\"), SUM(Impuesto)) FROM TRCXP "
+                            "WHERE \"Documento cancelado\" = 'A-1' AND \"Tipo documento cancelado\" = 'FCM' AND "
+                            "\"Tipo documento\" <> 'FCM' AND Proveedor = '" + QString(proveedor) + "'" +
+                                (numero.isEmpty() ? QString() : " AND Documento = '" + numero + "'"))
+        .join(' ')
+        .toStdString();
+  }
+};
+
+TEST_F(NotaDeDevolucionCompra, AReturnsDebitNoteIsAPartOfItsPurchaseInEitherOrder) {
+  for (const char *proveedor : {"PR1", "PR4"}) {
+    ASSERT_NO_FATAL_FAILURE(Compra(proveedor, 101, 95));
+    ASSERT_NO_FATAL_FAILURE(Parte(proveedor, NDB, 21.22, QString("NL-") + proveedor, true));
+    EXPECT_EQ(Partes(proveedor, QString("NL-") + proveedor), "19.60/1.62");
+  }
+  ASSERT_NO_FATAL_FAILURE(Devolver("PR1", "PE", "D1-1"));
+  ASSERT_NO_FATAL_FAILURE(Devolver("PR1", "P2", "D1-2"));
+  ASSERT_NO_FATAL_FAILURE(Devolver("PR4", "P2", "D4-1"));
+  ASSERT_NO_FATAL_FAILURE(Devolver("PR4", "PE", "D4-2"));
+  EXPECT_EQ(Partes("PR1", "D1-1"), "87.77/7.23");
+  EXPECT_EQ(Partes("PR1", "D1-2"), "88.63/7.31");
+  EXPECT_EQ(Partes("PR4", "D4-1"), "108.24/8.92");
+  EXPECT_EQ(Partes("PR4", "D4-2"), "68.16/5.62");
+  for (const char *proveedor : {"PR1", "PR4"}) EXPECT_EQ(Partes(proveedor), "196.00/16.16") << proveedor;
+}
+
+TEST_F(NotaDeDevolucionCompra, ABookedNoteThatCompletesAPurchaseTakesWhatIsLeftAndBooksIt) {
+  ASSERT_NO_FATAL_FAILURE(Compra("PR1", 225.97, 187.96, 51.08));
+  ASSERT_EQ(Columna(carpeta, "SELECT printf('%.2f/%.2f/%.2f', \"Monto total\", \"Monto neto\", Impuesto) FROM TRCXP "
+                             "WHERE \"Tipo documento\" = 'FCM'"),
+            QStringList{"399.01/366.95/32.06"});
+  ASSERT_NO_FATAL_FAILURE(Parte("PR1", NDB, 147.63, "N-1"));
+  ASSERT_NO_FATAL_FAILURE(Parte("PR1", PAG, 0.01, "R-1"));
+  ASSERT_NO_FATAL_FAILURE(Parte("PR1", NDB, 251.37, "N-2", true));
+  EXPECT_EQ(Partes("PR1", "N-1"), "135.77/11.86");
+  EXPECT_EQ(Partes("PR1", "N-2"), "231.17/20.20");
+  EXPECT_EQ(Partes("PR1"), "366.95/32.06");
+  EXPECT_EQ(Columna(carpeta, "SELECT printf('%.2f/%.2f', \"Total sin impuesto\", \"Impuesto p. nacional\") FROM TRLIBROS "
+                             "WHERE \"Tipo documento\" = 'NDB'"),
+            QStringList{"-231.17/-20.20"});
+}
 
 // What an earlier return took back of what was granted is read where it keeps it, its "Contado"
 // beyond its cash and cheque, not as what its total leaves beyond its parts: 125.00 paid 113.00 in

@@ -205,9 +205,9 @@ TEST_F(DevolucionDinero, SingleUnitsReturnedInTurnGiveBackTheTypedDiscountToTheC
 // at 30 days. Without tax (k = 80 / 500 + 1 = 1.16): cash 155.17, credit 344.83; the receivable
 // is 400, of which 344.83 net and 55.17 tax.
 // The return of 2: 200 + 32 = 232, given back as 32 in cash and 200 as a credit note: in the
-// cash register its shares of the invoice's, 155.17 x 32 / 180 = 27.586 -> 27.59 and
-// 344.83 x 200 / 400 = 172.415 -> 172.42; the credit note is 200 (172.41 net, 27.59 tax) and the
-// invoice then owes 200.
+// cash register its own cash without tax, 32 x 200 / 232 = 27.586 -> 27.59, and the rest of its
+// net on credit, 172.41; the credit note is a part of the receivable, 344.83 x 200 / 400 =
+// 172.415 -> 172.42 net and 27.58 tax, and the invoice then owes 200.
 TEST_F(DevolucionDinero, AMixedInvoiceAndItsReturnSplitCashAndCreditAlike) {
   const QString factura = Factura("CN2", "P1", 5, 0, [](TFormaPagoVenta &p) {
     p.Efectivo = 180;
@@ -261,14 +261,14 @@ TEST_F(DevolucionDinero, AMixedInvoiceAndItsReturnSplitCashAndCreditAlike) {
              {"SELECT Efectivo FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 32},
              {"SELECT \"Crédito\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 200},
              {"SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 27.59},
-             {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 172.42},
+             {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'", 172.41},
              {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -232},
              {"SELECT \"Total sin impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -200},
              {"SELECT \"Base imp. contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -200},
              {"SELECT \"Impuesto contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -32},
              {"SELECT \"Monto total\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 200},
-             {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 172.41},
-             {"SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 27.59},
+             {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 172.42},
+             {"SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 27.58},
              {"SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 200},
              {"SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'", 97}});
   EXPECT_EQ(Col("SELECT \"Tipo movimiento\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV'"), QStringList{"S"});
@@ -281,7 +281,8 @@ TEST_F(DevolucionDinero, AMixedInvoiceAndItsReturnSplitCashAndCreditAlike) {
 // the receivable is 522 (450 net, 72 tax).
 // The return of 2: 232 (200 without tax, 32 fiscal tax); discount 58 x 232 / 580 = 23.20;
 // total 208.80, without tax 208.80 / 232 x 200 = 180, fiscal tax 28.80; all as a credit note of
-// 208.80 (180 net, 28.80 tax); the invoice then owes 313.20. Each line row carries the ratio
+// 208.80, a part of the invoice like a payment, and as a non-contributor's payment all net; the
+// invoice then owes 313.20. Each line row carries the ratio
 // 208.80 / 232 = 0.9.
 TEST_F(DevolucionDinero, ANonContributorsDiscountedCreditInvoiceAndItsReturn) {
   const QString factura = Factura("NC1", "P1", 5, 0, [](TFormaPagoVenta &p) {
@@ -329,8 +330,8 @@ TEST_F(DevolucionDinero, ANonContributorsDiscountedCreditInvoiceAndItsReturn) {
              {"SELECT \"Base imp. no contrib.\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -180},
              {"SELECT \"Impuesto no contrib.\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV'", -28.80},
              {"SELECT \"Monto total\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 208.80},
-             {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 180},
-             {"SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 28.80},
+             {"SELECT \"Monto neto\" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 208.80},
+             {"SELECT Impuesto FROM TRCXC WHERE \"Tipo documento\" = 'NCR'", 0},
              {"SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'", 313.20}});
 }
 

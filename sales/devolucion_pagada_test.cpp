@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <tuple>
 #include <ostream>
 #include <vector>
 
@@ -201,19 +202,20 @@ class DevolucionPagada : public ::testing::Test, protected tarsel_test::Document
 // comes back:
 //   - 232.00 paid in cash: nothing is owed, so all 116.00 come back in cash (the cash closing's
 //     outflow), no credit note.
-//   - 184.00 paid in cash, 48.00 still owed: 48.00 on a credit note (its tax 16 x 48 / 116 =
-//     6.62, net 41.38) takes the invoice to 0, and 116 - 48 = 68.00 come back in cash.
+//   - 184.00 paid in cash, 48.00 still owed: 48.00 on a credit note takes the invoice to 0, and
+//     116 - 48 = 68.00 come back in cash. The note is the last part of the invoice's 200.00 net
+//     and 32.00 tax: the payment took net 200 x 184 / 232 = 158.62, so it is 41.38 and 6.62.
 //   - 232.00 paid by cheque: 116.00 come back by cheque, nothing in cash.
-// The book row is the return's whole: -116.00, -100.00, -16.00. In the cash register the invoice
-// was all credit (200.00 without tax): whatever money it comes back in, what the return gives back
-// is of the invoice's credit, its share without tax 200 x 116 / 232 = 100.00 and none of cash, so
-// that the invoice and its returns net to nothing in both columns.
+// The book row is the return's whole: -116.00, -100.00, -16.00. In the cash register its cash and
+// credit without tax are its own, less their share of its tax (16 of 100): 116.00 in cash or by
+// cheque is 100.00 without tax; 68.00 in cash and 48.00 on credit, 68 x 100 / 116 = 58.62 and the
+// rest of the net, 41.38.
 struct CasoPagada {
   const char *nombre;
   bool caja;
   double abonoEfectivo, abonoCheque;
   std::uint32_t filas;
-  double efectivo, cheque, credito, netoNota, impuestoNota;
+  double efectivo, cheque, credito, netoNota, impuestoNota, contadoSinImpuesto, creditoSinImpuesto;
 };
 void PrintTo(const CasoPagada &c, std::ostream *os) { *os << c.nombre; }
 
@@ -254,9 +256,9 @@ TEST_P(DevolucionDeFacturaPagada, GivesBackWhatTheBalanceCannotTakeInTheMoneyTha
              {"SELECT Contado FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", contado},
              {"SELECT \"Crédito\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", c.credito},
              {"SELECT \"Contado sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'",
-              0},
+              c.contadoSinImpuesto},
              {"SELECT \"Crédito sin Impuesto\" FROM TRCAJDIA WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'",
-              100},
+              c.creditoSinImpuesto},
              {"SELECT \"Total con impuesto\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'", -116},
              {"SELECT \"Base imp. contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'DEV' AND Documento = '%1'",
               -100},
@@ -273,11 +275,11 @@ TEST_P(DevolucionDeFacturaPagada, GivesBackWhatTheBalanceCannotTakeInTheMoneyTha
 
 INSTANTIATE_TEST_SUITE_P(
     Abonos, DevolucionDeFacturaPagada,
-    ::testing::Values(CasoPagada{"EnteraEnEfectivo", false, 232, 0, fpEfectivo, 116, 0, 0, 0, 0},
-                      CasoPagada{"EnteraEnEfectivoEnCaja", true, 232, 0, fpEfectivo, 116, 0, 0, 0, 0},
-                      CasoPagada{"EnParte", false, 184, 0, fpEfectivo | fpCredito, 68, 0, 48, 41.38, 6.62},
-                      CasoPagada{"EnParteEnCaja", true, 184, 0, fpEfectivo | fpCredito, 68, 0, 48, 41.38, 6.62},
-                      CasoPagada{"ConCheque", false, 0, 232, fpCheque, 0, 116, 0, 0, 0}),
+    ::testing::Values(CasoPagada{"EnteraEnEfectivo", false, 232, 0, fpEfectivo, 116, 0, 0, 0, 0, 100, 0},
+                      CasoPagada{"EnteraEnEfectivoEnCaja", true, 232, 0, fpEfectivo, 116, 0, 0, 0, 0, 100, 0},
+                      CasoPagada{"EnParte", false, 184, 0, fpEfectivo | fpCredito, 68, 0, 48, 41.38, 6.62, 58.62, 41.38},
+                      CasoPagada{"EnParteEnCaja", true, 184, 0, fpEfectivo | fpCredito, 68, 0, 48, 41.38, 6.62, 58.62, 41.38},
+                      CasoPagada{"ConCheque", false, 0, 232, fpCheque, 0, 116, 0, 0, 0, 100, 0}),
     [](const ::testing::TestParamInfo<CasoPagada> &i) { return std::string(i.param.nombre); });
 
 // Paid 184.00 in cash with 48.00 still owed, the invoice comes back one unit at a time: the first
@@ -538,11 +540,12 @@ INSTANTIATE_TEST_SUITE_P(
 //     base 175 x 100 / 200 = 87.50, no tax; then the taxed one all that is left: -101.50, -87.50,
 //     -87.50, -14.00.
 //   - GravadaPrimero: the same, the taxed unit first: 87.50 and all of the tax, 14.00.
-//   - NotaEntreDevoluciones: one exempt unit back (-50.00), then the note of 27.00: the invoice
-//     stands at 166.00 (150.00 net, 16.00 tax), so it books net 150 x 27 / 166 = 24.40, tax 2.60,
-//     and its receivable row holds the same (not 25.00 and 2.00, the invoice as issued).
-//     The taxed unit then takes 125.60 x 100 / 150 = 83.73 of the base and all the 13.40 of tax,
-//     -97.13; the last exempt unit the 41.87 left.
+//   - NotaEntreDevoluciones: one exempt unit back (-50.00, a credit note of 50.00: net 200 x 50 /
+//     216 = 46.30, tax 3.70), then the note of 27.00, a part of the invoice like any other: net
+//     200 x 77 / 216 = 71.30 less 46.30, 25.00, and tax 2.00, on its receivable row and its book
+//     row alike (not 24.40 and 2.60, its share of the 166.00 the invoice then stands at). Of the
+//     125.00 of base left, the taxed unit takes 125 x 100 / 150 = 83.33 and all the 14.00 of tax,
+//     -97.33; the last exempt unit the 41.67 left.
 struct DevueltoVenta {
   const char *producto;
   double cantidad;
@@ -634,9 +637,232 @@ INSTANTIATE_TEST_SUITE_P(
                           {{-87.50, -87.50, 0}, {-101.50, -87.50, -14}}},
         CasoColumnasVenta{"GravadaPrimero", 27, {-27, -25, -2}, {{{"P1", 1}}, {{"PX", 2}}},
                           {{-101.50, -87.50, -14}, {-87.50, -87.50, 0}}},
-        CasoColumnasVenta{"NotaEntreDevoluciones", 27, {-27, -24.40, -2.60}, {{{"PX", 1}}, {{"P1", 1}}, {{"PX", 1}}},
-                          {{-50, -50, 0}, {-97.13, -83.73, -13.40}, {-41.87, -41.87, 0}}, 1}),
+        CasoColumnasVenta{"NotaEntreDevoluciones", 27, {-27, -25, -2}, {{{"PX", 1}}, {{"P1", 1}}, {{"PX", 1}}},
+                          {{-50, -50, 0}, {-97.33, -83.33, -14}, {-41.67, -41.67, 0}}, 1}),
     [](const ::testing::TestParamInfo<CasoColumnasVenta> &i) { return std::string(i.param.nombre); });
+
+// ---- A return's credit note is a part of its source ------------------------------------------
+
+// The credit note a return enters on its invoice is one more part against it, like a payment or a
+// note typed by hand: its net is the rounded share of the invoice's net (of its receivable row)
+// of all settled of it so far, this note included, less what the earlier parts took, and its tax
+// the rest; a note entered in the book is such a part too, and books that split. So the parts
+// against an invoice add up to its net and tax whatever their order. Worked by hand (16 %):
+//   - PagadaYDevuelta: 40.81 taxed (6.53) and 36.47 exempt, 83.81 (net 77.28) all on credit,
+//     paid 40.00 (net 77.28 x 40 / 83.81 = 36.88, tax 3.12); the taxed line comes back: 43.81 on
+//     a credit note, the rest of what is owed, net 77.28 - 36.88 = 40.40 and tax 3.41 (not
+//     37.77 and 6.04, the split of the return's own goods).
+//   - DevueltaEnTres: 81.62 taxed (13.06), 45.88 and 100.00 exempt, 240.56 paid 100.00 in cash
+//     and 140.56 on credit (its row: tax 13.06 x 140.56 / 240.56 = 7.63, net 132.93), returned a
+//     line at a time: 94.68 on a note, net 132.93 x 94.68 / 140.56 = 89.54, tax 5.14; 45.88, the
+//     rest, 43.39 and 2.49; the last line in cash, no note.
+//   - NotaEnLibroAlFinal: 225.97 taxed (36.16) and 187.96 exempt, 450.09 (net 413.93), paid
+//     51.08 in cash and 399.01 on credit (its row: tax 36.16 x 399.01 / 450.09 = 32.06, net
+//     366.95), a note of 147.63 (net 366.95 x 147.63 / 399.01 = 135.77, tax 11.86), a payment of
+//     0.01 (all net: 135.78 of 147.64) and a booked note of 251.37 that completes it: what is
+//     left, 231.17 and 20.20 (not 231.18 and 20.19, its share of the invoice's book row, 413.93 x
+//     251.37 / 450.09), and that split is what its book row books.
+struct PasoParteVenta {
+  enum { kDevolucion, kAbono, kNota, kNotaEnLibro } tipo;
+  std::vector<DevueltoVenta> devueltas;
+  double monto = 0;
+  // The net and tax of the part it enters against the invoice; none when its net is below 0.
+  double neto = -1, impuesto = 0;
+};
+struct CasoParteVenta {
+  const char *nombre;
+  std::vector<DevueltoVenta> lineas;
+  double efectivo;
+  std::vector<PasoParteVenta> pasos;
+};
+void PrintTo(const CasoParteVenta &c, std::ostream *os) { *os << c.nombre; }
+
+class NotaDeDevolucionVenta : public DevolucionPagada, public ::testing::WithParamInterface<CasoParteVenta> {
+ protected:
+  void SetUp() override {
+    DevolucionPagada::SetUp();
+    for (const auto &[id, precio, impuesto] : {std::tuple{"TA", 40.81, 16}, {"TB", 81.62, 16}, {"TC", 225.97, 16},
+                                               {"EA", 36.47, 0}, {"EB", 45.88, 0}, {"EC", 100.00, 0}, {"ED", 187.96, 0}})
+      Fila(carpeta, "TBINVENT", {{"Id", id}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                                 {"Descripción", QString("Producto ") + id}, {"Precio máximo", precio},
+                                 {"Costo actual", 10}, {"Costo promedio", 10}, {"Impuesto", impuesto},
+                                 {"Exento de Impuesto", impuesto == 0}, {"Cantidad", 100},
+                                 {"Existencia Deposito 1", 100}});
+  }
+};
+
+TEST_P(NotaDeDevolucionVenta, IsAPartOfItsInvoiceLikeAPaymentOrANote) {
+  const CasoParteVenta &c = GetParam();
+  TFacturaVenta f;
+  ASSERT_TRUE(Preparar(f, "CN2"));
+  for (const DevueltoVenta &l : c.lineas) {
+    TInventarioItemVenta &linea = f.AgregarLinea();
+    linea.AsignarCodigo(l.producto);
+    linea.AsignarCantidad(l.cantidad);
+  }
+  const double efectivo = c.efectivo;
+  f.DialogoFormaPago = [efectivo](TFormaPagoVenta &p) {
+    p.Efectivo = efectivo;
+    p.Credito = RestaExacta(p.Total, efectivo);
+    p.AsignarDias(30);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(f), 0);
+  const QString contra = " FROM TRCXC WHERE \"Documento cancelado\" = '" + f.Numero +
+                         "' AND \"Tipo documento cancelado\" = 'FCR' AND \"Orden documento cancelado\" = '1'";
+  for (size_t i = 0; i < c.pasos.size(); ++i) {
+    SCOPED_TRACE(i);
+    const PasoParteVenta &p = c.pasos[i];
+    const QStringList antes = Col("SELECT Documento || \"Tipo documento\"" + contra);
+    switch (p.tipo) {
+      case PasoParteVenta::kAbono: ASSERT_NO_FATAL_FAILURE(Abono(p.monto, 0)); break;
+      case PasoParteVenta::kNota: ASSERT_NO_FATAL_FAILURE(NotaCreditoManual(p.monto)); break;
+      case PasoParteVenta::kNotaEnLibro: ASSERT_NO_FATAL_FAILURE(NotaCreditoManual(p.monto, true)); break;
+      case PasoParteVenta::kDevolucion: {
+        TDevolucionVenta d;
+        ASSERT_TRUE(PrepararDevolucion(d, f.Numero, FCR));
+        for (int l = d.Lineas.size() - 1; l >= 0; --l) {
+          double cantidad = 0;
+          for (const DevueltoVenta &v : p.devueltas)
+            if (d.Lineas[l].Codigo == v.producto) cantidad = v.cantidad;
+          if (cantidad == 0) d.Lineas.Quitar(l);
+          else d.Lineas[l].AsignarCantidad(cantidad);
+        }
+        ASSERT_EQ(Registrar(d), 0);
+        break;
+      }
+    }
+    const QStringList partes = Col("SELECT printf('%.2f/%.2f', \"Monto neto\", Impuesto) || ' ' || Documento || \"Tipo documento\"" + contra);
+    QStringList suyas;
+    for (const QString &fila : partes)
+      if (!antes.contains(fila.section(' ', 1))) suyas << fila.section(' ', 0, 0);
+    EXPECT_EQ(suyas.join(' ').toStdString(),
+              p.neto < 0 ? std::string() : QString::asprintf("%.2f/%.2f", p.neto, p.impuesto).toStdString());
+    // A booked note books the one split it stores.
+    if (p.tipo == PasoParteVenta::kNotaEnLibro) {
+      EXPECT_EQ(Col("SELECT printf('%.2f/%.2f', \"Total sin impuesto\", \"Impuesto contribuyente\") FROM TRLIBROS "
+                    "WHERE \"Tipo documento\" = 'NCR'")
+                    .join(' ')
+                    .toStdString(),
+                QString::asprintf("%.2f/%.2f", -p.neto, -p.impuesto).toStdString());
+    }
+  }
+  // The invoice settled whole: its parts' net and tax are its receivable row's own.
+  EXPECT_EQ(Num("SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'"), 0.0);
+  EXPECT_EQ(Col("SELECT printf('%.2f/%.2f', SUM(\"Monto neto\"), SUM(Impuesto))" + contra),
+            Col("SELECT printf('%.2f/%.2f', \"Monto neto\", Impuesto) FROM TRCXC WHERE \"Tipo documento\" = 'FCR'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PartesDeFactura, NotaDeDevolucionVenta,
+    ::testing::Values(
+        CasoParteVenta{"PagadaYDevuelta", {{"TA", 1}, {"EA", 1}}, 0,
+                       {{PasoParteVenta::kAbono, {}, 40, 36.88, 3.12}, {PasoParteVenta::kDevolucion, {{"TA", 1}}, 0, 40.40, 3.41}}},
+        CasoParteVenta{"DevueltaEnTres", {{"TB", 1}, {"EB", 1}, {"EC", 1}}, 100,
+                       {{PasoParteVenta::kDevolucion, {{"TB", 1}}, 0, 89.54, 5.14},
+                        {PasoParteVenta::kDevolucion, {{"EB", 1}}, 0, 43.39, 2.49},
+                        {PasoParteVenta::kDevolucion, {{"EC", 1}}}}},
+        CasoParteVenta{"NotaEnLibroAlFinal", {{"TC", 1}, {"ED", 1}}, 51.08,
+                       {{PasoParteVenta::kNota, {}, 147.63, 135.77, 11.86},
+                        {PasoParteVenta::kAbono, {}, 0.01, 0.01, 0},
+                        {PasoParteVenta::kNotaEnLibro, {}, 251.37, 231.17, 20.20}}}),
+    [](const ::testing::TestParamInfo<CasoParteVenta> &i) { return std::string(i.param.nombre); });
+
+// ---- A cash row's cash and credit without tax are its own ---------------------------------------
+
+// Every cash row's "Contado sin Impuesto" and "Crédito sin Impuesto" are its own cash and credit
+// (a return's credit with what it took back of what was granted, as the cash closing prints it)
+// less their share of the row's own tax, part x net / (net + tax); the return after which its
+// source's returns have given back, of one kind, what the source's row holds of it takes what the
+// source holds of it without tax less what the earlier ones took, so that they net in that column.
+// Worked by hand (P1 100.00 + 16 %, PX 50.00 exempt):
+//   - RetencionDelAbono: two P1 to a customer withholding 3 % (6.00 on the invoice, 226.00 on
+//     credit), paid 219.22 in cash and 6.78 withheld; each unit back gives 109.61 in cash and
+//     6.39 of retention: cash without tax 109.61 x 100 / 116 = 94.49, no credit (not 0.00 and
+//     94.83, its share of the invoice's credit without tax).
+//   - DescuentoDelAbono: one P1 on credit paid 112.00 in cash with 4.00 granted; back: 112.00 in
+//     cash, 96.55 without tax, and the 4.00 taken back, the rest of the net, 3.45 (not 0.00 and
+//     100.00).
+//   - GravadaYExentas: a P1 and two PX (216.00, net 200.00) paid in cash; the P1 back, 116.00 in
+//     cash, is 100.00 without tax (not 116 x 200 / 216 = 107.41); the two PX, 100.00, complete the
+//     cash: 200 - 100 = 100.00.
+//   - ContadoYCredito: the same paid 116.00 in cash (107.41 without tax) and 100.00 on credit
+//     (92.59); the PX back on the credit complete it: 92.59; the P1 in cash complete the cash:
+//     107.41. The invoice and its returns net in both columns, as they do in cash and credit.
+struct CasoSinImpuesto {
+  const char *nombre, *cliente;
+  std::vector<DevueltoVenta> lineas;
+  double efectivo, abonoEfectivo, abonoRetencion, abonoDescuento;
+  std::vector<std::vector<DevueltoVenta>> devueltas;
+  std::vector<std::pair<double, double>> esperado;  // cash and credit without tax
+};
+void PrintTo(const CasoSinImpuesto &c, std::ostream *os) { *os << c.nombre; }
+
+class SinImpuestoDeCaja : public DevolucionPagada, public ::testing::WithParamInterface<CasoSinImpuesto> {
+ protected:
+  void SetUp() override {
+    DevolucionPagada::SetUp();
+    Fila(carpeta, "TBINVENT", {{"Id", "PX"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                               {"Descripción", "Producto exento"}, {"Precio máximo", 50}, {"Costo actual", 20},
+                               {"Costo promedio", 20}, {"Impuesto", 0}, {"Exento de Impuesto", true},
+                               {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+  }
+};
+
+TEST_P(SinImpuestoDeCaja, AReturnsRowFollowsItsOwnCashAndCreditAndNetsWithItsSource) {
+  const CasoSinImpuesto &c = GetParam();
+  TFacturaVenta f;
+  ASSERT_TRUE(Preparar(f, c.cliente));
+  for (const DevueltoVenta &l : c.lineas) {
+    TInventarioItemVenta &linea = f.AgregarLinea();
+    linea.AsignarCodigo(l.producto);
+    linea.AsignarCantidad(l.cantidad);
+  }
+  const double efectivo = c.efectivo;
+  f.DialogoFormaPago = [efectivo](TFormaPagoVenta &p) {
+    p.Efectivo = efectivo;
+    p.Credito = p.Total - p.Retencion - efectivo;
+    p.AsignarDias(30);
+    p.Registrar();
+    return p.Aceptado;
+  };
+  ASSERT_EQ(Registrar(f), 0);
+  if (c.abonoEfectivo > 0) {
+    ASSERT_NO_FATAL_FAILURE(Abono(c.abonoEfectivo, 0, c.abonoDescuento, c.abonoRetencion, c.cliente));
+  }
+  ASSERT_EQ(c.devueltas.size(), c.esperado.size());
+  for (size_t i = 0; i < c.devueltas.size(); ++i) {
+    SCOPED_TRACE(i);
+    TDevolucionVenta d;
+    ASSERT_TRUE(PrepararDevolucion(d, f.Numero, f.TipoDocumento()));
+    for (int l = d.Lineas.size() - 1; l >= 0; --l) {
+      double cantidad = 0;
+      for (const DevueltoVenta &v : c.devueltas[i])
+        if (d.Lineas[l].Codigo == v.producto) cantidad = v.cantidad;
+      if (cantidad == 0) d.Lineas.Quitar(l);
+      else d.Lineas[l].AsignarCantidad(cantidad);
+    }
+    ASSERT_EQ(Registrar(d), 0);
+    EXPECT_EQ(Col("SELECT printf('%.2f/%.2f', \"Contado sin Impuesto\", \"Crédito sin Impuesto\") FROM TRCAJDIA "
+                  "WHERE \"Tipo documento\" = 'DEV' AND Documento = '" + d.Numero + "'")
+                  .join(' ')
+                  .toStdString(),
+              QString::asprintf("%.2f/%.2f", c.esperado[i].first, c.esperado[i].second).toStdString());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FilasDeCaja, SinImpuestoDeCaja,
+    ::testing::Values(
+        CasoSinImpuesto{"RetencionDelAbono", "CR3", {{"P1", 2}}, 0, 219.22, 6.78, 0, {{{"P1", 1}}, {{"P1", 1}}},
+                        {{94.49, 0}, {94.49, 0}}},
+        CasoSinImpuesto{"DescuentoDelAbono", "CN2", {{"P1", 1}}, 0, 112, 0, 4, {{{"P1", 1}}}, {{96.55, 3.45}}},
+        CasoSinImpuesto{"GravadaYExentas", "CN2", {{"P1", 1}, {"PX", 2}}, 216, 0, 0, 0, {{{"P1", 1}}, {{"PX", 2}}},
+                        {{100, 0}, {100, 0}}},
+        CasoSinImpuesto{"ContadoYCredito", "CN2", {{"P1", 1}, {"PX", 2}}, 116, 0, 0, 0, {{{"PX", 2}}, {{"P1", 1}}},
+                        {{0, 92.59}, {107.41, 0}}}),
+    [](const ::testing::TestParamInfo<CasoSinImpuesto> &i) { return std::string(i.param.nombre); });
 
 // The account payment took 220.00 in cash and a prompt-payment discount of 12.00: the customer
 // paid 220.00 for the 232.00 of goods. Both units back with 232.00 typed in cash give back more

@@ -383,22 +383,24 @@ TEST_F(FiscalDevueltoPorPartes, AHundredBillionSaleReturnedAUnitAtATimeSharesIts
 // and 2 x 18,487,339.99 exempt: goods 136,974,679.98, tax 16,000,000.00, total 152,974,679.98,
 // paid 52,974,679.98 in cash and 100,000,000.00 on credit. Its cash row: cash without tax
 // 52,974,679.98 x 136,974,679.98 / 152,974,679.98 = 47,433,927.22, credit without tax the rest of
-// the net, 89,540,752.76. Each return gives back credit first (what is still owed), then cash, and
-// takes of each kind without tax its share of the sale's by what it has given back of that kind
-// so far (the credit kind all it gives back beyond the sale's cash and retention), less what the
-// earlier returns took:
-//   40 x 1,000,000.00 (46,400,000.00, all credit): credit 89,540,752.76 x 46.4 / 100 =
-//   41,546,909.28 (its own rate would say 40,000,000.00);
+// the net, 89,540,752.76. Each return gives back credit first (what is still owed), then cash; of
+// each kind without tax it takes what its source's returns so far, as one row, hold without tax
+// by their own tax, less what the earlier returns took; the one with which the returns give back
+// all the sale's credit (or cash) takes what the sale's row holds of it less what the earlier ones
+// took:
+//   40 x 1,000,000.00 (46,400,000.00, all credit): 40,000,000.00 of credit, its own;
 //   2 x 18,487,339.99 + 30 x 1,000,000.00 (71,774,679.98: credit 53,600,000.00, cash
-//   18,174,679.98): cash 47,433,927.22 x 18,174,679.98 / 52,974,679.98 = 16,273,745.26, credit
-//   the rest of 89,540,752.76, 47,993,843.48;
-//   30 x 1,000,000.00 in cash: the rest of the cash, 31,160,181.96.
-// In the other order (30, then the exempt ones with 30, then 40): credit 31,160,181.96; credit
-// 58,380,570.80 and cash 5,887,017.94; cash 41,546,909.28. Either way each column of the sale and
-// its returns nets to nothing.
+//   18,174,679.98): the credit completes the sale's, 89,540,752.76 - 40,000,000.00 =
+//   49,540,752.76; the two returns as one row (118,174,679.98, net 106,974,679.98) hold in cash
+//   18,174,679.98 x 106,974,679.98 / 118,174,679.98 = 16,452,175.50;
+//   30 x 1,000,000.00 in cash completes the cash: 47,433,927.22 - 16,452,175.50 = 30,981,751.72.
+// In the other order (30, then the exempt ones with 30, then 40): credit 30,000,000.00; credit
+// 89,540,752.76 - 30,000,000.00 = 59,540,752.76 and cash 6,574,679.98 x 96,974,679.98 /
+// 106,574,679.98 = 5,982,448.06; cash 41,451,479.16. Either way each column of the sale and its
+// returns nets to nothing.
 class CajaDevueltaPorPartes : public DevolucionPorPartes {};
 
-TEST_F(CajaDevueltaPorPartes, EachKindWithoutTaxIsItsShareOfTheSalesAndTheyNetToNothing) {
+TEST_F(CajaDevueltaPorPartes, EachKindWithoutTaxFollowsItsOwnAndTheyNetToNothing) {
   Producto("G", 1000000, 16, 0);
   Producto("X", 18487339.99, 0, 0);
   Fila(carpeta, "TBCLIENT", {{"Id", "CN9"}, {"Nombre", "Constructora"}, {"R.I.F.", "J-9"},
@@ -409,8 +411,8 @@ TEST_F(CajaDevueltaPorPartes, EachKindWithoutTaxIsItsShareOfTheSalesAndTheyNetTo
     double contado, credito;       // its cash and credit without tax, by hand
   };
   const std::vector<Parte> ordenes[] = {
-      {{{40, 0}, 0, 41546909.28}, {{30, 2}, 16273745.26, 47993843.48}, {{30, 0}, 31160181.96, 0}},
-      {{{30, 0}, 0, 31160181.96}, {{30, 2}, 5887017.94, 58380570.80}, {{40, 0}, 41546909.28, 0}}};
+      {{{40, 0}, 0, 40000000}, {{30, 2}, 16452175.50, 49540752.76}, {{30, 0}, 30981751.72, 0}},
+      {{{30, 0}, 0, 30000000}, {{30, 2}, 5982448.06, 59540752.76}, {{40, 0}, 41451479.16, 0}}};
   for (const std::vector<Parte> &orden : ordenes) {
     SCOPED_TRACE(orden.front().unidades.front());
     TFacturaVenta f;

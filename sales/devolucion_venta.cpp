@@ -369,8 +369,18 @@ bool TDevolucionVenta::GrabarCajaDiaria() {
   TFilaCaja fila = FilaCaja(DEV, QStringLiteral("S"), FormaPago.Retencion);
   // What was granted on the source is taken back, not paid out: with the parts, the total.
   fila.DescuentoProntoPago = RedondearDosDecimales(FormaPago.DescuentoProntoPago);
-  // Its cash and credit without tax are its shares of its source's, so that the source and its
-  // returns net to nothing in each column of the cash closing.
+  // Its cash and credit without tax are its own, its credit with what it took back of what was
+  // granted as the cash closing prints it; worked out over the source's returns, so that the
+  // source and its returns net in each column whenever they net in its money.
+  TCajaPorTipo ahora;
+  ahora.Total = fila.Total;
+  ahora.SinImpuesto = fila.SinImpuesto;
+  ahora.Impuesto = fila.Impuesto;
+  ahora.Contado = RedondearDosDecimales(static_cast<double>(fila.Contado));
+  ahora.Credito = RedondearDosDecimales(FormaPago.Credito);
+  ahora.Concedido = *fila.DescuentoProntoPago;
+  ahora.Retencion = fila.Pago.Retencion;
+  std::pair<double, double> sinImpuesto = SinImpuestoDeFila(fila, SumaExacta(ahora.Credito, ahora.Concedido));
   if (OrigenCargado && !DocumentosOrigen.isEmpty() && EsFactura(DocumentosOrigen.first().Tipo)) {
     const QString numero = DocumentosOrigen.first().Numero, tipo = NombreTransaccion(DocumentosOrigen.first().Tipo),
                   ventas = NombreSubSistema(VTA), devolucion = NombreTransaccion(DEV);
@@ -382,13 +392,10 @@ bool TDevolucionVenta::GrabarCajaDiaria() {
         if (documento != Numero && TextoCampo(t, "Status") != QLatin1String("A"))
           antes += LeerCajaPorTipo(TablaCajaDia, documento, devolucion, ventas);
       });
-      TCajaPorTipo ahora;
-      ahora.Total = fila.Total;
-      ahora.Contado = static_cast<double>(fila.Contado);
-      ahora.Retencion = fila.Pago.Retencion;
-      std::tie(fila.ContadoSinImpuesto, fila.CreditoSinImpuesto) = SinImpuestoDevuelto(origen, antes, ahora);
+      sinImpuesto = SinImpuestoDevuelto(origen, antes, ahora);
     }
   }
+  std::tie(fila.ContadoSinImpuesto, fila.CreditoSinImpuesto) = sinImpuesto;
   return GrabarFilaCaja(*TablaCajaDia, fila);
 }
 
@@ -425,20 +432,16 @@ bool TDevolucionVenta::GrabarCuentaPorCobrar() {
   cxc.Emision = Emision;
   cxc.AsignarDiasVencimiento(0);
   cxc.Descripcion = TextoMensajeFmt(301, {Numero});
-  const TParteCredito parte = ParteDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto());
-  const double neto = parte.Neto, impuesto = parte.Impuesto;
-  cxc.AsignarMonto(neto);
-  cxc.AsignarImpuesto(impuesto);
   cxc.Vendedor = IDVendedor;
   if (!DocumentosOrigen.isEmpty()) {
-    TCuentasDebitos e;
-    e.NumeroDocumento = DocumentosOrigen.first().Numero;
-    e.TipoDocumento = DocumentosOrigen.first().Tipo;
-    // The note is its net and tax, the figure the header holds as its credit.
-    e.MontoAplicado = SumaExacta(neto, impuesto);
-    e.ImpuestoAplicado = impuesto;
-    e.MontoSinImpuesto = neto;
-    cxc.Documentos.Agregar(e);
+    // The note is a part of its source like a payment: its net and tax are its share of the
+    // source's receivable row, as everything settled of it so far stands; the tax its goods bore
+    // stays on the return's header, cash row and book row.
+    cxc.CancelarDocumento(DocumentosOrigen.first().Numero, DocumentosOrigen.first().Tipo, FormaPago.Credito);
+  } else {
+    const TParteCredito parte = ParteDeCredito(FormaPago.Credito, TotalOperacion(), TotalFacturaSinImpuesto());
+    cxc.AsignarMonto(parte.Neto);
+    cxc.AsignarImpuesto(parte.Impuesto);
   }
   cxc.PasoGrabacion = PasoGrabacion;
   // Raises when the credit note cannot be written (the source owes less now): the whole save

@@ -826,46 +826,96 @@ struct Jugado {
 
 QString Pesos(long long centavos) { return QString::number(DesdeCentavos(centavos), 'f', 2); }
 
-// Parts paid add up to their whole: a receivable paid whole through the account, in one payment or
-// several and credit notes entered on it, has its payments' and notes' net and tax equal its own,
-// to the cent (a sale with returns is held to what its returns gave back instead, Devoluciones).
-// A non-contributor's payments and notes keep no tax part: their net alone adds up to the whole.
+// Parts add up to their whole: a document settled whole through its account (a receivable or a
+// payable), by payments, notes entered by hand (booked or not) and its returns' notes, in any
+// order, has their net and tax equal its own, to the cent: a return's note is a part of its source
+// like any other. A non-contributor's parts keep no tax part: their net alone adds up to the whole.
 QList<Violacion> PagadasEnPartes(const Foto &f) {
   QList<Violacion> v;
-  const Tabla &t = f["TRCXC"], &h = f["TRVTAS"];
-  QSet<QString> devueltas;
-  for (const QVariantList &r : h.filas)
-    if (h.T(r, "Tipo documento") == "DEV") devueltas << h.T(r, "Documento Cancelado") + "/" + h.T(r, "Tipo documento cancelado");
-  // By document: the net and tax of its contributor parts, then the net and tax of the others.
-  std::map<QString, std::array<long long, 4>> partes;
-  QSet<QString> conDebito;
-  for (const QVariantList &r : t.filas) {
-    const QString k = t.T(r, "Documento cancelado") + "/" + t.T(r, "Tipo documento cancelado");
-    if (k == t.T(r, "Documento") + "/" + t.T(r, "Tipo documento") || t.T(r, "Documento cancelado").isEmpty()) continue;
-    if (t.T(r, "Tipo documento") == "NDB") conDebito << k;
-    const int de = t.T(r, "Tipo impuesto") == "CN" ? 0 : 2;
-    partes[k][de] += EnCentavos(t.N(r, "Monto neto"));
-    partes[k][de + 1] += EnCentavos(t.N(r, "Impuesto"));
+  for (const bool compras : {false, true}) {
+    const Tabla &t = f[compras ? "TRCXP" : "TRCXC"];
+    const auto llave = [&](const QVariantList &r, const char *doc, const char *tipo) {
+      return t.T(r, doc) + "/" + t.T(r, tipo) + (compras ? "/" + t.T(r, "Proveedor") : QString());
+    };
+    // By document: the net and tax of its contributor parts, then the net and tax of the others.
+    std::map<QString, std::array<long long, 4>> partes;
+    QSet<QString> conAlza;
+    for (const QVariantList &r : t.filas) {
+      const QString k = llave(r, "Documento cancelado", "Tipo documento cancelado");
+      if (k == llave(r, "Documento", "Tipo documento") || t.T(r, "Documento cancelado").isEmpty()) continue;
+      // A note that raises what a document owes is no part of it.
+      if (t.T(r, "Tipo documento") == (compras ? "NCR" : "NDB")) conAlza << k;
+      const int de = compras || t.T(r, "Tipo impuesto") == "CN" ? 0 : 2;
+      partes[k][de] += EnCentavos(t.N(r, "Monto neto"));
+      partes[k][de + 1] += EnCentavos(t.N(r, "Impuesto"));
+    }
+    for (const QVariantList &r : t.filas) {
+      const QString k = llave(r, "Documento", "Tipo documento");
+      if (k != llave(r, "Documento cancelado", "Tipo documento cancelado")) continue;
+      if (!(t.N(r, "Monto total") > 0) || EnCentavos(t.N(r, "Saldo")) != 0 || conAlza.contains(k) || !partes.count(k)) continue;
+      const long long neto = EnCentavos(t.N(r, "Monto neto")), impuesto = EnCentavos(t.N(r, "Impuesto"));
+      const auto &[netoCN, impuestoCN, netoOtros, impuestoOtros] = partes[k];
+      // Contributor parts alone split as the document does; a non-contributor's net is its whole,
+      // and a document whose customer changed class between its parts is held to its total.
+      const bool cuadra = netoOtros == 0 && impuestoOtros == 0 ? netoCN == neto && impuestoCN == impuesto
+                          : netoCN == 0 && impuestoCN == 0     ? netoOtros == neto + impuesto && impuestoOtros == 0
+                                                               : netoCN + impuestoCN + netoOtros + impuestoOtros == neto + impuesto &&
+                                                                     impuestoOtros == 0;
+      if (!cuadra)
+        v << Violacion{"pagos", QString::fromLatin1(compras ? "TRCXP " : "TRCXC ") + k + " pagado entero: neto " +
+                                    Pesos(netoCN + netoOtros) + " e impuesto " + Pesos(impuestoCN + impuestoOtros) +
+                                    " de sus partes (de no contribuyente " + Pesos(netoOtros) + " y " + Pesos(impuestoOtros) +
+                                    "), el suyo " + Pesos(neto) + " y " + Pesos(impuesto)};
+    }
   }
-  for (const QVariantList &r : t.filas) {
-    const QString k = t.T(r, "Documento") + "/" + t.T(r, "Tipo documento");
-    if (k != t.T(r, "Documento cancelado") + "/" + t.T(r, "Tipo documento cancelado")) continue;
-    if (!(t.N(r, "Monto total") > 0) || EnCentavos(t.N(r, "Saldo")) != 0 || devueltas.contains(k) || conDebito.contains(k) ||
-        !partes.count(k))
-      continue;
-    const long long neto = EnCentavos(t.N(r, "Monto neto")), impuesto = EnCentavos(t.N(r, "Impuesto"));
-    const auto &[netoCN, impuestoCN, netoOtros, impuestoOtros] = partes[k];
-    // Contributor parts alone split as the document does; a non-contributor's net is its whole,
-    // and a document whose customer changed class between its parts is held to its total.
-    const bool cuadra = netoOtros == 0 && impuestoOtros == 0 ? netoCN == neto && impuestoCN == impuesto
-                        : netoCN == 0 && impuestoCN == 0     ? netoOtros == neto + impuesto && impuestoOtros == 0
-                                                             : netoCN + impuestoCN + netoOtros + impuestoOtros == neto + impuesto &&
-                                                                   impuestoOtros == 0;
-    if (!cuadra)
-      v << Violacion{"pagos", "TRCXC " + k + " pagado entero: neto " + Pesos(netoCN + netoOtros) + " e impuesto " +
-                                  Pesos(impuestoCN + impuestoOtros) + " de sus pagos y notas (de no contribuyente " +
-                                  Pesos(netoOtros) + " y " + Pesos(impuestoOtros) + "), el suyo " + Pesos(neto) + " y " +
-                                  Pesos(impuesto)};
+  return v;
+}
+
+// Every cash row's "Contado sin Impuesto" and "Crédito sin Impuesto" follow its own "Contado" and
+// "Crédito" (a return's credit with what it took back of what was granted, as the cash closing
+// prints it): each less its share of the row's own tax, part x net / (net + tax) in whole cents,
+// the credit's what the cash's leaves of the net when the two are the whole row. A return's are
+// worked out over its source's returns: never of the other sign than its money of that kind nor
+// beyond it, nothing where it gives back nothing of it, and once the returns of a source have
+// given back of a kind all the source's row holds, they and the source net in that column.
+QList<Violacion> CajaSinImpuesto(const Foto &f) {
+  QList<Violacion> v;
+  const Tabla &c = f["TRCAJDIA"], &h = f["TRVTAS"];
+  QHash<QString, QString> origenDe;
+  for (const QVariantList &r : h.filas)
+    if (h.T(r, "Tipo documento") == "DEV" && h.T(r, "Status") != "A") origenDe[h.T(r, "Documento")] = OrigenDeDevolucion(h, r, false);
+  // Of each source and of its returns summed: the money of each kind and its figure without tax.
+  std::map<QString, std::array<long long, 4>> origenes, devueltos;
+  const char *const columnas[] = {"Contado sin Impuesto", "Crédito sin Impuesto"};
+  for (const QVariantList &r : c.filas) {
+    const bool devolucion = c.T(r, "Tipo documento") == "DEV";
+    const QString k = c.T(r, "Documento") + "/" + c.T(r, "Tipo documento");
+    const long long neto = EnCentavos(c.N(r, "Monto Sin Impuesto")), total = neto + EnCentavos(c.N(r, "Impuesto"));
+    const long long dinero[] = {EnCentavos(c.N(r, "Contado")),
+                                EnCentavos(c.N(r, "Crédito")) + (devolucion ? EnCentavos(c.N(r, "Dcto. Pronto Pago")) : 0)};
+    const long long sin[] = {EnCentavos(c.N(r, columnas[0])), EnCentavos(c.N(r, columnas[1]))};
+    long long propios[2];
+    for (int i = 0; i < 2; ++i) propios[i] = neto == 0 ? dinero[i] : total == 0 ? 0 : ProporcionExacta(dinero[i], neto, total);
+    if (dinero[0] != 0 && dinero[1] != 0 && dinero[0] + dinero[1] == EnCentavos(c.N(r, "Monto Total"))) propios[1] = neto - propios[0];
+    for (int i = 0; i < 2; ++i) {
+      const bool sigue = devolucion ? (dinero[i] >= 0 ? sin[i] >= 0 && sin[i] <= dinero[i] : sin[i] <= 0 && sin[i] >= dinero[i])
+                                    : sin[i] == propios[i];
+      if (!sigue)
+        v << Violacion{"caja sin impuesto", "TRCAJDIA " + k + " \"" + QString::fromUtf8(columnas[i]) + "\" " + Pesos(sin[i]) +
+                                                " junto a " + Pesos(dinero[i]) + ", lo suyo " + Pesos(propios[i])};
+    }
+    if (ValorSubSistema(c.T(r, "Sub Sistema")) != ValorSubSistema("VTA")) continue;
+    std::array<long long, 4> &a = devolucion ? devueltos[origenDe.value(c.T(r, "Documento"))] : origenes[k];
+    for (int i = 0; i < 2; ++i) a[2 * i] += dinero[i], a[2 * i + 1] += sin[i];
+  }
+  for (const auto &[origen, d] : devueltos) {
+    const auto o = origenes.find(origen);
+    if (origen.isEmpty() || o == origenes.end()) continue;
+    for (int i = 0; i < 2; ++i)
+      if (d[2 * i] == o->second[2 * i] && d[2 * i] != 0 && d[2 * i + 1] != o->second[2 * i + 1])
+        v << Violacion{"caja sin impuesto", "TRCAJDIA " + origen + " y sus devoluciones dan " + Pesos(d[2 * i]) + " de " +
+                                                Pesos(o->second[2 * i]) + " y \"" + QString::fromUtf8(columnas[i]) + "\" " +
+                                                Pesos(d[2 * i + 1]) + " de " + Pesos(o->second[2 * i + 1])};
   }
   return v;
 }
@@ -1265,6 +1315,7 @@ QList<Violacion> Invariantes(const Foto &f, const std::map<QString, double> &exi
   v << VentasCuadran(f);
   v << Devoluciones(f, "TRVTAS", "TRIVTAS", "Cargado de", tecleado.adeudado, tecleado.aPrecioTecleado);
   v << PagadasEnPartes(f);
+  v << CajaSinImpuesto(f);
   v << NotasEnSuLibro(f);
   v << Devoluciones(f, "TRCMPS", "TRICMPS", "Carga de", tecleado.adeudado, {});
   v << ComprasCuadran(f);
@@ -1492,19 +1543,26 @@ std::map<QString, std::map<QString, long long>> FilasPorDocumento(const rpt::Ren
 }
 
 // Every source given back whole nets to nothing with its returns in each of `columnas` (a column
-// may be the sum of several, "A+B").
+// may be the sum of several, "A+B", and may net only whenever another does, "A?B").
 void DocumentosNetos(const std::map<QString, std::map<QString, long long>> &filas, const QString &reporte,
                      const QStringList &columnas, const std::map<QString, QSet<QString>> &enteras, QList<Violacion> &v) {
   for (const auto &[origen, devoluciones] : enteras) {
     if (!filas.count(origen)) continue;  // not in this report (a return of a delivery note, another period)
     QStringList documentos = devoluciones.values();
     documentos << origen;
-    for (const QString &c : columnas) {
+    const auto netoDe = [&](const QString &c) {
       long long neto = 0;
       for (const QString &d : documentos) {
         if (!filas.count(d)) continue;
         for (const QString &parte : c.split('+')) neto += filas.at(d).count(parte) ? filas.at(d).at(parte) : 0;
       }
+      return neto;
+    };
+    for (const QString &columna : columnas) {
+      // "A?B": A nets whenever B does.
+      const QString c = columna.section('?', 0, 0), si = columna.section('?', 1);
+      if (!si.isEmpty() && netoDe(si) != 0) continue;
+      const long long neto = netoDe(c);
       if (neto != 0)
         v << Violacion{"reporte neto", reporte + " " + origen + " y sus devoluciones \"" + c + "\": " + Pesos(neto)};
     }
@@ -1666,7 +1724,8 @@ QList<Violacion> ReportesDelDia(const QString &carpeta, const QDate &dia, const 
   FilasEnteras(relacionPorDoc, "RELVTA del mes", {"Contado", "Credito"}, false, f, v);
   const std::map<QString, QSet<QString>> enteras = DevueltasEnteras(f, aPrecioTecleado);
   DocumentosNetos(cajaPorDoc, "CAJDIA del mes",
-                  {"VentaContadoSinImpuesto", "VentaCreditoSinImpuesto", "VentaImpuesto", "VentaTotal+VentaRetencion"},
+                  {"VentaContadoSinImpuesto?VentaContado", "VentaCreditoSinImpuesto?VentaCredito", "VentaImpuesto",
+                   "VentaTotal+VentaRetencion"},
                   enteras, v);
   DocumentosNetos(informePorDoc, "INFVTA del mes", {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion"}, enteras, v);
   DocumentosNetos(relacionPorDoc, "RELVTA del mes", {"Descuento", "MontoSinImpuesto", "Impuesto", "MontoOperacion"}, enteras, v);
