@@ -360,8 +360,20 @@ TParteCredito TCuentas::ParteCancelada(const TCuentasDebitos &e, double monto) c
                    impuestoAntes += EnCentavos(t.field("Impuesto").asFloat());
                  });
   const long long impuesto = EnCentavos(e.Impuesto);
-  const long long neto =
+  long long neto =
       NetoDeParteSucesiva(todo - impuesto, impuesto, todo - EnCentavos(e.Saldo), parte, netoAntes, impuestoAntes);
+  // A note that goes to the book carries no more tax than its document still stands at there (its
+  // taxed goods came back already), as long as the net the document has left can take the rest.
+  if (AfectaLibro && Operacion == Clase.Baja && TablaLibros != nullptr && TablaLibros->isOpen()) {
+    plat::Table devoluciones;
+    TFuenteLibro fuente = FuenteLibro(devoluciones);
+    fuente.Numero = e.NumeroDocumento;
+    fuente.Tipo = e.TipoDocumento;
+    if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado) {
+      const long long queda = std::max(0LL, EnCentavos(d.EnLibro.Impuesto));
+      neto = std::min(std::max(neto, parte - queda), std::max(neto, todo - impuesto - netoAntes));
+    }
+  }
   return {DesdeCentavos(neto), DesdeCentavos(parte - neto)};
 }
 

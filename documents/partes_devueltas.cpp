@@ -621,25 +621,30 @@ std::pair<double, double> SinImpuestoDevuelto(const TCajaPorTipo &origen, const 
   };
   TCajaPorTipo hasta = antes;
   hasta += ahora;
-  const auto propios = sinImpuesto(ahora), acumulados = sinImpuesto(hasta);
+  const auto acumulados = sinImpuesto(hasta);
   // Of one kind: the source's money and its figure without tax, what the earlier returns gave back
-  // of it and stored without tax, what this one gives back of it, its own figure without tax and
-  // that of all the returns so far as one row.
+  // of it and stored without tax, what this one gives back of it, and what all the returns so far
+  // hold of it without tax as one row.
   const auto deLaClase = [](long long fuente, double fuenteSin, long long previo, double previoSin, long long suyo,
-                            long long propio, long long acumulado) {
-    const long long tomado = EnCentavos(previoSin);
+                            long long acumulado) {
+    const long long tomado = EnCentavos(previoSin), sin = EnCentavos(fuenteSin), hasta = previo + suyo;
     // Never of the other sign than what it gives back of the kind nor beyond it: a row's columns
     // never contradict each other.
-    const auto cabe = [suyo](long long x) { return suyo >= 0 ? x >= 0 && x <= suyo : x <= 0 && x >= suyo; };
-    // With it the returns have given back all the source held of the kind: they net with it.
-    if (suyo != 0 && previo + suyo == fuente && cabe(EnCentavos(fuenteSin) - tomado)) return EnCentavos(fuenteSin) - tomado;
-    if (cabe(acumulado - tomado)) return acumulado - tomado;
-    return std::clamp(propio, std::min(0LL, suyo), std::max(0LL, suyo));
+    long long desde = tomado + std::min(0LL, suyo), hastaSin = tomado + std::max(0LL, suyo);
+    // While the returns give back of the kind no more than the source holds of it, what they hold
+    // without tax stays where the rest of the kind can still bring them to the source's: never
+    // more than it, nor less than it less all the money still to come back. With the return that
+    // gives back all of it, they hold the source's, and net with it.
+    if (fuente > 0 && suyo >= 0 && hasta <= fuente) {
+      desde = std::max(desde, std::min(sin - (fuente - hasta), hastaSin));
+      hastaSin = std::max(desde, std::min(hastaSin, sin));
+    }
+    return std::clamp(acumulado, desde, hastaSin) - tomado;
   };
   return {DesdeCentavos(deLaClase(EnCentavos(origen.Contado), origen.ContadoSinImpuesto, EnCentavos(antes.Contado),
-                                  antes.ContadoSinImpuesto, EnCentavos(ahora.Contado), propios.first, acumulados.first)),
+                                  antes.ContadoSinImpuesto, EnCentavos(ahora.Contado), acumulados.first)),
           DesdeCentavos(deLaClase(credito(origen), origen.CreditoSinImpuesto, credito(antes), antes.CreditoSinImpuesto,
-                                  credito(ahora), propios.second, acumulados.second))};
+                                  credito(ahora), acumulados.second))};
 }
 
 TCajaPorTipo LeerCajaPorTipo(plat::Table *caja, const QString &numero, const QString &tipo, const QString &subSistema) {

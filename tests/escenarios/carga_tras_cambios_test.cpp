@@ -388,9 +388,12 @@ TEST_F(CargaVentas, EveryPairAfterEachChange) {
     const QString cuenta = tipo == QLatin1String("DEV")
                                ? QStringLiteral(" FROM TRCXC WHERE \"Tipo documento\" = 'NCR'")
                                : QStringLiteral(" FROM TRCXC WHERE \"Tipo documento\" = 'FCR' AND Documento = '%1'").arg(numero);
+    // The credit note is a part of the invoice's receivable like a payment: a customer who is no
+    // longer a contributor keeps no tax on it, as on his payments.
+    const bool sinImpuesto = tipo == QLatin1String("DEV") && c.cambio == Cambio::Clase;
     EXPECT_NEAR(Num("SELECT \"Monto total\"" + cuenta), c.totalOperacion / 2, kCentavo);
-    EXPECT_NEAR(Num("SELECT \"Monto neto\"" + cuenta), c.neto / 2, kCentavo);
-    EXPECT_NEAR(Num("SELECT Impuesto" + cuenta), (c.totalOperacion - c.neto) / 2, kCentavo);
+    EXPECT_NEAR(Num("SELECT \"Monto neto\"" + cuenta), (sinImpuesto ? c.totalOperacion : c.neto) / 2, kCentavo);
+    EXPECT_NEAR(Num("SELECT Impuesto" + cuenta), sinImpuesto ? 0 : (c.totalOperacion - c.neto) / 2, kCentavo);
     if (tipo == QLatin1String("DEV")) {
       EXPECT_NEAR(Num("SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'"), 0, kCentavo);
     }

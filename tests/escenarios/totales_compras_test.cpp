@@ -221,7 +221,18 @@ class TotalesCompras : public tarsel_test::TotalesDocumentos {
                  {g.numeroCuenta, g.tipoCuenta, g.proveedor});
     EXPECT_DOUBLE_EQ(c["Monto total"], e["Crédito"]);
     EXPECT_DOUBLE_EQ(R2(c["Monto neto"] + c["Impuesto"]), c["Monto total"]);
-    EXPECT_DOUBLE_EQ(c["Impuesto"], R2(e["Impuesto"] * e["Crédito"] / e["Total Operación"]));
+    if (g.tipoCuenta != QLatin1String("NDB")) {
+      EXPECT_DOUBLE_EQ(c["Impuesto"], R2(e["Impuesto"] * e["Crédito"] / e["Total Operación"]));
+      return;
+    }
+    // A return's debit note is a part of its source's payable, here the first: its net is that
+    // payable's net in the note's share.
+    const QString fuente = QStringLiteral(
+        " FROM TRCXP WHERE Proveedor = ? AND \"Tipo documento\" = 'FCM' AND Documento = (SELECT \"Documento cancelado\" "
+        "FROM TRCXP WHERE Documento = ? AND \"Tipo documento\" = 'NDB' AND Proveedor = ?)");
+    const QVariantList deFuente = {g.proveedor, g.numeroCuenta, g.proveedor};
+    EXPECT_DOUBLE_EQ(c["Monto neto"], R2(Valor("SELECT \"Monto neto\"" + fuente, deFuente) * c["Monto total"] /
+                                        Valor("SELECT \"Monto total\"" + fuente, deFuente)));
   }
 
   tarsel_test::TInterfazComprasPrueba interfazCompras;

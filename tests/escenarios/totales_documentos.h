@@ -299,8 +299,22 @@ class TotalesDocumentos : public ::testing::Test {
                    montoImpuesto = num("SELECT Impuesto FROM " + g.tablaCuenta + clave, cuenta),
                    monto = num("SELECT \"Monto total\" FROM " + g.tablaCuenta + clave, cuenta);
       EXPECT_NEAR(montoNeto + montoImpuesto, monto, 1e-6);
-      // Its share of the header's net, to the cent.
-      if (total != 0) {
+      if (g.tipoCuenta == QLatin1String("NCR")) {
+        // A return's credit note is a part of its source's receivable, here the first: its share
+        // of that receivable's net, to the cent; a non-contributor's, like his payments, all net.
+        const QString fuente = " FROM " + g.tablaCuenta +
+                               " WHERE \"Documento cancelado\" = Documento AND \"Tipo documento cancelado\" = \"Tipo documento\" "
+                               "AND Documento = (SELECT \"Documento cancelado\" FROM " + g.tablaCuenta + clave +
+                               ") AND \"Tipo documento\" = (SELECT \"Tipo documento cancelado\" FROM " + g.tablaCuenta + clave + ")";
+        const double netoFuente = num("SELECT \"Monto neto\"" + fuente, cuenta + cuenta),
+                     totalFuente = num("SELECT \"Monto total\"" + fuente, cuenta + cuenta);
+        if (num("SELECT COUNT(*) FROM " + g.tablaCuenta + clave + " AND \"Tipo impuesto\" = 'CN'", cuenta) == 0) {
+          EXPECT_EQ(montoImpuesto, 0);
+        } else if (totalFuente != 0) {
+          EXPECT_LE(std::fabs(montoNeto - monto * netoFuente / totalFuente), 0.005 + 1e-9);
+        }
+      } else if (total != 0) {
+        // Its share of the header's net, to the cent.
         EXPECT_LE(std::fabs(montoNeto - monto * neto / total), 0.005 + 1e-9);
       }
     }
