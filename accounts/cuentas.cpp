@@ -893,26 +893,37 @@ void TCXC::LeerCuenta(plat::Table &t) {
   Fax = t.field("Fax").asString();
 }
 
+namespace {
+
+int CampoContadorDe(TTransacciones operacion) {
+  switch (operacion) {
+    case NDB: return ccNDB;
+    case NCR: return ccNCR;
+    case PAG: return ccPAG;
+    case CHD: return ccCHD;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+QString TCXC::NumeroSiguiente(TTransacciones operacion) {
+  const int campo = CampoContadorDe(operacion);
+  // An embedded object never reads the counter, which belongs to its document at that moment.
+  if (campo < 0 || Incrustado || !TablaContador || !TablaContador->isOpen() || EnEdicion(TablaContador)) return {};
+  // As the counter stands now: a return or another station may have drawn numbers since it was
+  // last read, and a number already used is no proposal.
+  TablaContador->refresh();
+  return SiguienteContador(*TablaContador, campo, 10);
+}
+
 void TCXC::AsignarTipoOperacion(TTransacciones operacion) {
   TCuentas::AsignarTipoOperacion(operacion);
-  int campo = -1;
-  switch (operacion) {
-    case NDB: campo = ccNDB; break;
-    case NCR: campo = ccNCR; break;
-    case PAG: campo = ccPAG; break;
-    case CHD: campo = ccCHD; break;
-    default: break;
-  }
+  const int campo = CampoContadorDe(operacion);
   if (campo < 0) return;
   CampoContador = campo;
-  // Only shown: the number is drawn by the save. An embedded object never reads the counter,
-  // which belongs to its document at that moment.
-  if (!Incrustado && TablaContador && TablaContador->isOpen() && !EnEdicion(TablaContador)) {
-    // As the counter stands now: a return or another station may have drawn numbers since it
-    // was last read, and a number already used is no proposal.
-    TablaContador->refresh();
-    Numero = SiguienteContador(*TablaContador, CampoContador, 10);
-  }
+  // Only shown: the number is drawn by the save.
+  if (const QString n = NumeroSiguiente(operacion); !n.isEmpty()) Numero = n;
 }
 
 void TCXC::LimpiarClase(bool conCuenta) {

@@ -282,6 +282,9 @@ class TCXC : public TCuentas {
   QString NumeroRecibo;          // an NCR/PAG number given from outside (sales return)
 
   void AsignarTipoOperacion(TTransacciones operacion) override;
+  // The number the next `operacion` (NDB, NCR, PAG, CHD) would take, as its counter stands now
+  // (only shown: the save draws it); empty when the counter cannot be read here.
+  QString NumeroSiguiente(TTransacciones operacion);
   QString TipoImpuesto() const override;  // "CN", "EX" or "NC"
 
  protected:

@@ -76,6 +76,14 @@ void TCalculoFormaPago::Aceptar() const {
       [](const ETarsel &e, TCampoFormaPago caja) { return EFormaPago(e.Texto(), caja, e.Numero()); });
   if (!PagoCuadra(Contado(), ConVuelto() ? Vuelto : 0.0, Total))
     throw EFormaPago(QStringLiteral("Desglose de pago no cuadra"), TCampoFormaPago::Efectivo);
+  // Change comes out of the cash: the part that pays beyond what is owed is the one to correct,
+  // with the dialog still open on it.
+  if (ConVuelto()) {
+    const TCampoFormaPago sobra = Cheque > 0                  ? TCampoFormaPago::Cheque
+                                  : ConTarjeta() && Tarjeta > 0 ? TCampoFormaPago::Tarjeta
+                                                                : TCampoFormaPago::Retencion;
+    ComprobarVueltoEnEfectivo(Vuelto, Efectivo, [sobra](const ETarsel &e) { return EFormaPago(e.Texto(), sobra, e.Numero()); });
+  }
   if (Cheque > 0 && NumeroCheque.trimmed().isEmpty() && Modo != TModoFormaPago::Caja)
     throw EFormaPago(QStringLiteral("Se requiere número de cheque"), TCampoFormaPago::NumeroCheque);
   if (Modo == TModoFormaPago::Completo && Tarjeta > 0 && NumeroTarjeta.trimmed().isEmpty())

@@ -69,6 +69,44 @@ TEST(FormaPago, ElVueltoEsLoQueSobraDelEfectivo) {
   EXPECT_DOUBLE_EQ(c.Vuelto, 0);
 }
 
+// Change comes out of the cash alone: a retention, a cheque or a card that pays beyond what is
+// owed is refused at "Aceptar" with 2561 and the box of the part that goes over, in the
+// customer's and the provider's layouts; cash beyond it gives the change.
+TEST(FormaPago, UnVueltoQueNoSaleDelEfectivoSeRechazaEnLaParteQueSobra) {
+  struct Caso {
+    TModoFormaPago modo;
+    double efectivo, cheque, tarjeta, retencion;
+    TCampoFormaPago campo;
+  } casos[] = {{TModoFormaPago::Completo, 0, 0, 0, 150, TCampoFormaPago::Retencion},
+               {TModoFormaPago::Completo, 100, 0, 0, 50, TCampoFormaPago::Ninguno},
+               {TModoFormaPago::Pagar, 0, 0, 0, 100.01, TCampoFormaPago::Retencion},
+               {TModoFormaPago::Completo, 0, 120, 0, 0, TCampoFormaPago::Cheque},
+               {TModoFormaPago::Completo, 0, 0, 120, 0, TCampoFormaPago::Tarjeta},
+               {TModoFormaPago::Completo, 60, 0, 0, 50, TCampoFormaPago::Ninguno},
+               {TModoFormaPago::Pagar, 100, 0, 0, 0.01, TCampoFormaPago::Ninguno}};
+  for (const Caso &k : casos) {
+    SCOPED_TRACE(testing::Message() << k.efectivo << " " << k.cheque << " " << k.tarjeta << " " << k.retencion);
+    TCalculoFormaPago c = Abierto(k.modo, 100);
+    c.Efectivo = k.efectivo;
+    c.Cheque = k.cheque;
+    c.Tarjeta = k.tarjeta;
+    c.Retencion = k.retencion;
+    c.NumeroCheque = QStringLiteral("123");
+    c.NumeroTarjeta = QStringLiteral("456");
+    c.ActualizarVuelto();
+    int numero = 0;
+    TCampoFormaPago campo = TCampoFormaPago::Ninguno;
+    try {
+      c.Aceptar();
+    } catch (const EFormaPago &e) {
+      numero = e.Numero();
+      campo = e.Campo;
+    }
+    EXPECT_EQ(campo, k.campo);
+    EXPECT_EQ(numero, k.campo == TCampoFormaPago::Ninguno ? 0 : 2561);
+  }
+}
+
 TEST(FormaPago, UnDesgloseQueNoCuadraSeRechaza) {
   TCalculoFormaPago c = Abierto(TModoFormaPago::Caja, 50);
   c.Efectivo = 30;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <algorithm>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <cmath>
 #include <iostream>
@@ -275,6 +276,85 @@ TEST_F(FilasModoTexto, UnaDescripcionDeUnaLineaEnLaPaginaOcupaUnaLineaEnLaHoja) 
       for (const QList<Renglon> &hoja : hojas)
         for (const Renglon &r : hoja) enteras += r.Texto().contains(descripcion);
       EXPECT_EQ(enteras, 25) << caso << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+    }
+  }
+}
+
+// A product's description the printer's own letters would wrap, printed in its narrower letters
+// on its row's one line, among rows of a short one: FACTURAV on both shipped printers, DEVOLC and
+// NOTENTC on the Epson. Every figure of a line ends on paper where the same column's figure of
+// every other line ends, whatever letters its description took.
+TEST_F(FilasModoTexto, LasCifrasDeUnaFilaConLetrasMasEstrechasTerminanDondeLasDeLasDemas) {
+  // The longest of these the format's page shows on one line of its column is the one used.
+  const QStringList largas = {QStringLiteral("Cemento gris Portland tipo I saco de 42.5 kg"),
+                              QStringLiteral("Cemento gris Portland tipo I saco"),
+                              QStringLiteral("Cemento gris Portland tipo I"), QStringLiteral("Cemento gris Portland")};
+  const QString datos = (*contexto)->RutaDatos;
+  const struct {
+    int indice;
+    const char *emulacion;
+  } casos[] = {{0, "IBM Proprinter"}, {0, "Epson LX"}, {8, "Epson LX"}, {10, "Epson LX"}};
+  int n = 6000;
+  for (const auto &c : casos) {
+    const Formato &fm = kFormatos[c.indice];
+    for (const double monto : {1234.56, 1234567.89}) {
+      std::string caso;
+      rpt::RenderedReport vista;
+      Hojas hojas;
+      for (const QString &larga : largas) {
+        const QString numero = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
+        Documento(fm, numero, monto, 6, true, larga);
+        {
+          // Every other line keeps a short description.
+          plat::Table lin;
+          ASSERT_TRUE(AbrirTabla(lin, datos, fm.lineas, ""));
+          for (lin.first(); !lin.eof(); lin.next())
+            if (lin.field(QStringLiteral("Documento")).asString() == numero &&
+                lin.field(QStringLiteral("Orden")).asInteger() % 2 == 0) {
+              lin.edit();
+              lin.field(QStringLiteral("Descripción")).setString(QStringLiteral("Tornillo de acero"));
+              lin.post();
+            }
+        }
+        caso = std::string(fm.codigo) + " " + c.emulacion + " " + QString::number(monto, 'f', 2).toStdString() + " \"" +
+               larga.toStdString() + "\"";
+        vista = rpt::RenderedReport();
+        hojas = Imprimir(fm, numero, QString::fromLatin1(c.emulacion), vista);
+        bool enUnaLinea = false;
+        for (const auto &pagina : vista.pages)
+          for (const rpt::Primitive &pr : pagina.items)
+            if (pr.kind == rpt::Primitive::Kind::Text && pr.text == larga)
+              enUnaLinea = std::lround(pr.rect.height() / rpt::TextLineSpacing(pr.font)) <= 1;
+        if (enUnaLinea) break;
+      }
+      SCOPED_TRACE(caso);
+      // Each line's row: the figures after its code, where each ends on the paper, and whether its
+      // description printed narrower than the short one.
+      QMap<int, QList<double>> finales;
+      QMap<int, bool> estrecha;
+      for (const QList<Renglon> &hoja : hojas)
+        for (const Renglon &r : hoja) {
+          const QList<tarsel_test::Palabra> p = r.Palabras();
+          for (qsizetype k = 0; k < p.size(); ++k) {
+            if (!p[k].texto.startsWith(QLatin1Char('P')) || p[k].texto.size() != 2 || !p[k].texto.at(1).isDigit()) continue;
+            const int orden = p[k].texto.mid(1).toInt();
+            for (qsizetype j = k + 1; j < p.size(); ++j)
+              if (tarsel_test::Cifra(p[j].texto)) finales[orden] << p[j].x1;
+            for (const tarsel_test::Glyph &g : r.glifos)
+              if (g.c == 'C') estrecha[orden] = g.cpi > 12;
+          }
+        }
+      ASSERT_EQ(finales.size(), 6) << tarsel_test::Dibujo(hojas).toStdString();
+      ASSERT_TRUE(estrecha.value(1)) << "the long description prints in the narrower letters\n"
+                                     << tarsel_test::Dibujo(hojas).toStdString();
+      const QList<double> &simple = finales.value(2);
+      ASSERT_GE(simple.size(), 2) << tarsel_test::Dibujo(hojas).toStdString();
+      for (auto f = finales.begin(); f != finales.end(); ++f) {
+        ASSERT_EQ(f.value().size(), simple.size()) << "P" << f.key() << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+        for (qsizetype k = 0; k < simple.size(); ++k)
+          EXPECT_NEAR(f.value()[k], simple[k], 0.005)
+              << "P" << f.key() << " figure " << k << "\n" << tarsel_test::Dibujo(hojas).toStdString();
+      }
     }
   }
 }

@@ -449,6 +449,10 @@ void TFCuentasForm::SalidaCodigo() {
     cbTipoOperacion->setCurrentIndex(0);
     Titulo();
     MostrarNumero();
+    // The number proposed is the next one of the operation the box shows, from the start.
+    if (auto *cxc = qobject_cast<TCXC *>(cuenta_)) {
+      if (const QString n = cxc->NumeroSiguiente(OperacionDeItem(0)); !n.isEmpty()) ENumero->setText(n);
+    }
     const bool contribuyente = !cobrar_ || cuenta_->Contribuyente;
     EImpuesto->setEnabled(contribuyente);
     EPorcImpuesto->setEnabled(contribuyente);

@@ -531,6 +531,32 @@ TEST_F(VentanaCuentas, LasLetrasDeLasEtiquetasLlevanASuCaja) {
   }
 }
 
+// Credit notes 1 and 2 exist (their counter stands at 3) and no debit note: the code typed and
+// left, "Número" proposes the next credit note's number, 0000000003, for the credit note the
+// operation box shows, before anything else is typed; the debit note chosen, its own 0000000001.
+TEST_F(VentanaCuentas, ElNumeroPropuestoEsElSiguienteLibreDesdeElPrincipio) {
+  Cliente("C013", "CN");
+  {
+    plat::Table c(carpeta, "TBCONTAD");
+    c.open();
+    c.first();
+    c.edit();
+    c.field(QStringLiteral("NCR")).setInteger(3);
+    c.post();
+  }
+  Abrir();
+  ventana->EID->setFocus();
+  QApplication::processEvents();
+  Escribir("C013");
+  Tecla(Qt::Key_Tab);
+  ASSERT_EQ(Foco(), ventana->cbTipoOperacion);
+  ASSERT_EQ(ventana->cbTipoOperacion->currentIndex(), 0);
+  EXPECT_EQ(ventana->ENumero->text(), "0000000003");
+  ventana->cbTipoOperacion->setCurrentIndex(1);
+  Tecla(Qt::Key_Tab);
+  EXPECT_EQ(ventana->ENumero->text(), "0000000001");
+}
+
 TEST_F(VentanaCuentas, EnCuentasPorPagarElNumeroSeTecleaYLosTextosCambian) {
   Abrir(true);
   EXPECT_EQ(ventana->windowTitle(), "Cuentas por Pagar - ");
@@ -1254,6 +1280,35 @@ TEST_F(VentanaCuentas, LoTecleadoEnCanceladoQuedaEnLaCeldaYEnLosTotalesComoSeaQu
   QApplication::processEvents();
   EXPECT_EQ(ventana->ItemsGrid->Cells(6, 1), FormatearMonto(0));
   EXPECT_EQ(ventana->ETotal->ValorAlmacenado(), 0);
+}
+
+// 5,000,000 typed in "Cancelado" reads, once the grid is left by Enter, Tab or a click out of it,
+// "5,000,000.00", as every figure of the grid reads: the cell the grid stays on shows it so.
+TEST_F(VentanaCuentas, LoTecleadoEnCanceladoSeLeeConSusSeparadoresAlSalir) {
+  Cliente("C012", "CN");
+  Factura("C012", "F-0601", 11600000, 1600000);
+  enum Salida { Enter, Tab, ClicFuera };
+  for (const Salida salida : {Enter, Tab, ClicFuera}) {
+    SCOPED_TRACE(static_cast<int>(salida));
+    delete ventana;
+    ventana = nullptr;
+    Abrir();
+    CuentaYOperacion("C012", 2);
+    TEditStringGrid *g = ventana->ItemsGrid;
+    Cancelar(1, "5000000");
+    switch (salida) {
+      case Enter: Tecla(Qt::Key_Return); break;
+      case Tab: Tecla(Qt::Key_Tab); break;
+      case ClicFuera: QTest::mouseClick(ventana->ENotas, Qt::LeftButton); break;
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(g->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(g->Cells(6, 1), FormatearMonto(5000000));
+    // What the cell shows: the grid's editor where it stands on it, else the cell's own text.
+    const QLineEdit *editor = g->InplaceEditor();
+    const bool enEditor = editor && editor->isVisible() && g->Col() == 6 && g->Row() == 1;
+    EXPECT_EQ(enEditor ? editor->text() : g->TextoMostrado(6, 1), QStringLiteral("5,000,000.00"));
+  }
 }
 
 // A picture of the whole screen where TARSEL_CAPTURAS says, on a real display (looked at by hand).

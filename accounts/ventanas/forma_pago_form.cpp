@@ -143,8 +143,10 @@ TFormaPagoForm::TFormaPagoForm(QWidget *owner) : QDialog(owner) {
 
   // A part or a discount that is no amount is refused as its box is left, not at "Aceptar".
   for (const auto &[caja, nombre] : {std::pair{EEfectivo, "Efectivo"}, {ECheque, "Cheque"}, {ETarjeta, "Tarjeta"},
-                                     {ERetencion, "Retención"}, {EDctoPPago, "Descuento"}})
+                                     {EDctoPPago, "Descuento"}})
     ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
+  // A retention above what is paid is refused in its box, where it is corrected.
+  ComprobarComoRetencion(ERetencion, [this] { return calculo_.Total; });
   for (QWidget *w : findChildren<QWidget *>()) w->installEventFilter(this);
   connect(EEfectivo, &TCustomNumEdit::Salida, this, [this] {
     Leer(EEfectivo);

@@ -264,7 +264,8 @@ TEST_F(DialogoFormaPago, UnaParteMalaSeRechazaAlSalirDeSuCajaConSuMensaje) {
 
 using tarsel_test::Clic;
 
-// A box that refuses what it holds is not left by any way out of it but cancelling: Tab, a click
+// A box that refuses what it holds (a retention of 150.00 on the 100.00 owed among them) is not
+// left by any way out of it but cancelling: Tab, a click
 // on another box or on a drop-down, "Aceptar" clicked or reached with F9, and "Aceptar" clicked
 // after Tab was refused each say why once (one message per way out tried), keep the focus in the
 // box and accept nothing (F9 takes the focus to "Aceptar"); "Cancelar" closes the dialog without a word. The account keeps what it
@@ -274,7 +275,7 @@ TEST_F(DialogoFormaPago, UnaCajaRechazadaSoloSeDejaCancelando) {
     const char *caja, *texto;
     int mensaje;
   } cajasMalas[] = {{"EEfectivo", "-5", 2532},  {"ECheque", "-5", 2532},          {"ERetencion", "-5", 2532},
-                    {"EDctoPPago", "-5", 2532}, {"EDctoPPago", "2000000000000", 2533}};
+                    {"EDctoPPago", "-5", 2532}, {"EDctoPPago", "2000000000000", 2533}, {"ERetencion", "150", 2561}};
   enum Salida { Tab, OtraCaja, Lista, Aceptar, F9, TabYAceptar, Cancelar };
   const char *nombres[] = {"Tab", "otra caja", "lista", "Aceptar", "F9", "Tab y Aceptar", "Cancelar"};
   for (const auto &k : cajasMalas) {

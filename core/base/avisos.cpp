@@ -18,6 +18,15 @@ void AvisarError(const QString &texto) {
   plat::ShowMessage(r);
 }
 
+void AvisarMensajeSeguidoDe(int numero, const QString &valor) {
+  plat::MessageRequest r;
+  r.number = numero;
+  r.helpTopic = numero;
+  r.text = TextoMensaje(numero) + valor;
+  r.buttons = {plat::Button::Ok, plat::Button::Help};
+  plat::ShowMessage(r);
+}
+
 plat::Button PreguntarMensaje(int numero, const QList<plat::Button> &botones, plat::Button defecto,
                               const QVariantList &argumentos) {
   plat::MessageRequest r;

@@ -11,5 +11,8 @@
 // object has to say travels as ETarsel to the window that called it.
 void AvisarMensaje(int numero, const QVariantList &argumentos = {});
 void AvisarError(const QString &texto);
+// Message `numero` with `valor` written after its text (1088 and the working month), with its
+// number and its help, as every message of the table is shown.
+void AvisarMensajeSeguidoDe(int numero, const QString &valor);
 plat::Button PreguntarMensaje(int numero, const QList<plat::Button> &botones, plat::Button defecto,
                               const QVariantList &argumentos = {});

@@ -165,12 +165,12 @@ bool VerificarMesDeTrabajo() {
     const QDate hoy = plat::Today();
     const QString mes = mt.mid(0, 2);
     if (Entero(mes) != hoy.month()) {
-      AvisarError(TextoMensaje(1088) + mes);
+      AvisarMensajeSeguidoDe(1088, mes);
       return false;
     }
     const QString anio = mt.mid(2, 4);
     if (Entero(anio) != hoy.year()) {
-      AvisarError(TextoMensaje(1089) + anio);
+      AvisarMensajeSeguidoDe(1089, anio);
       return false;
     }
     if (!HayUsuarioIdentificado()) {

@@ -153,15 +153,15 @@ TEST_F(Instalacion, VerificarMesDeTrabajo) {
     QByteArray control;
     bool conectado;
     bool resultado;
-    int mensaje;     // number of the box shown (0 for a box shown by text, -1 for none)
-    QString texto;   // its text when it is shown by text
+    int mensaje;     // number of the box shown (-1 for none)
+    QString texto;   // its text when a value follows the message's
   };
   const Caso casos[] = {
       {"mes al día", "[Cierre]\nMT=032024\n", true, true, -1, ""},
       {"sin fijar", "[Cierre]\nMT=99999\n", false, true, -1, ""},
-      {"mes distinto", "[Cierre]\nMT=022024\n", true, false, 0,
+      {"mes distinto", "[Cierre]\nMT=022024\n", true, false, 1088,
        "El mes de trabajo no coincide con el mes de la fecha actual. Mes de trabajo : 02"},
-      {"año distinto", "[Cierre]\nMT=032023\n", true, false, 0,
+      {"año distinto", "[Cierre]\nMT=032023\n", true, false, 1089,
        "El año de trabajo no coincide con el año de la fecha actual. Año de trabajo : 2023"},
       {"cierre fallido", "[Cierre]\nMT=032024\nN7=1\n", true, false, 1087, ""},
       {"N7 no es exactamente 1", "[Cierre]\nMT=032024\nN7=01\n", true, true, -1, ""},
@@ -181,7 +181,10 @@ TEST_F(Instalacion, VerificarMesDeTrabajo) {
     } else {
       ASSERT_EQ(dialogos.shown().size(), 1);
       EXPECT_EQ(dialogos.shown().at(0).number, c.mensaje);
-      if (c.mensaje == 0) {
+      // Shown with its number, its help is offered.
+      EXPECT_EQ(dialogos.shown().at(0).helpTopic, c.mensaje);
+      EXPECT_TRUE(dialogos.shown().at(0).buttons.contains(plat::Button::Help));
+      if (!c.texto.isEmpty()) {
         EXPECT_EQ(dialogos.shown().at(0).text, c.texto);
       }
     }

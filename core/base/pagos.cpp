@@ -65,6 +65,10 @@ void ComprobarVueltoEnEfectivo(double vuelto, double efectivo) {
   if (!VueltoCabeEnEfectivo(vuelto, efectivo)) throw ETarsel(TextoMensaje(2561), 2561);
 }
 
+void ComprobarRetencion(double retencion, double total) {
+  if (RedondearDosDecimales(retencion) > RedondearDosDecimales(total)) throw ETarsel(TextoMensaje(2561), 2561);
+}
+
 TParteCredito DividirCredito(double credito, double impuesto, double total) {
   const long long c = EnCentavos(credito), t = EnCentavos(total);
   // The net first, as the document's net stands to its total; the tax is what is left, so that

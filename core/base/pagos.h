@@ -60,6 +60,10 @@ bool VueltoCabeEnEfectivo(double vuelto, double efectivo);
 // The cash a drawer keeps: what was handed over less the change.
 double EfectivoSinVuelto(double efectivo, double vuelto);
 
+// Raises ETarsel 2561 when a retention is above the `total` it is withheld from, to the cent: what
+// it holds beyond the total would be change given out of money nobody handed over.
+void ComprobarRetencion(double retencion, double total);
+
 // Raises what `rechazo(ETarsel 2561)` builds when the change would come out of anything but the
 // cash; the payment object's own exception takes the user back to the box to correct.
 void ComprobarVueltoEnEfectivo(double vuelto, double efectivo);

@@ -380,6 +380,9 @@ bool TInformacionForm::Ejecutar() {
     }
     if (BotonInicial >= 1 && BotonInicial <= 3) botones[BotonInicial - 1]->setChecked(true);
     ActualizarEtiquetaBusqueda();
+    // The run's filter reads the table anew: a server that cannot be reached stops the lookup
+    // here, told once, before it opens.
+    PonerFiltro();
     BuscarTexto();
     IndiceAnterior = Tabla->indexName();
     indiceGuardado = true;
@@ -393,6 +396,7 @@ bool TInformacionForm::Ejecutar() {
     Grid->Enlazar(nullptr);
   } catch (const std::exception &e) {
     sumaColumnas_ = 0;
+    QuitarFiltro(false);
     if (Tabla && indiceGuardado) {
       // The first failure is the one shown below; a second one on the way out is only noted.
       try {
@@ -420,20 +424,6 @@ void TInformacionForm::showEvent(QShowEvent *e) {
     const double factor = double(Grid->width() - 38) / sumaColumnas_;
     for (int i = 0; i < Grid->columnCount(); ++i) Grid->setColumnWidth(i, int(Grid->columnWidth(i) * factor));
     sumaColumnas_ = 0;
-  }
-  if (!Filtro.isEmpty() && Tabla) {
-    // The caller's own filter stays in force together with the run's.
-    filtroAnterior_ = Tabla->filter();
-    filtradoAnterior_ = Tabla->filtered();
-    try {
-      Tabla->setFilter(filtradoAnterior_ && !filtroAnterior_.isEmpty()
-                           ? QStringLiteral("(%1) and (%2)").arg(filtroAnterior_, Filtro)
-                           : Filtro);
-      Tabla->setFiltered(true);
-      filtroPuesto_ = true;
-    } catch (const std::exception &ex) {
-      MostrarErrorBusqueda(ex);
-    }
   }
   // First activation of the run.
   if (!Activado) {
@@ -643,19 +633,37 @@ void TInformacionForm::done(int r) {
   QDialog::done(r);
 }
 
-void TInformacionForm::Cerrar() {
-  CamposDetalle.reset();
-  Filtro.clear();
+void TInformacionForm::PonerFiltro() {
+  if (Filtro.isEmpty() || !Tabla || filtroPuesto_) return;
+  // The caller's own filter stays in force together with the run's.
+  filtroAnterior_ = Tabla->filter();
+  filtradoAnterior_ = Tabla->filtered();
+  filtroPuesto_ = true;
+  Tabla->setFilter(filtradoAnterior_ && !filtroAnterior_.isEmpty()
+                       ? QStringLiteral("(%1) and (%2)").arg(filtroAnterior_, Filtro)
+                       : Filtro);
+  Tabla->setFiltered(true);
+}
+
+void TInformacionForm::QuitarFiltro(bool decir) {
   if (filtroPuesto_ && Tabla) {
     try {
       Tabla->setFiltered(false);
       Tabla->setFilter(filtroAnterior_);
       Tabla->setFiltered(filtradoAnterior_);
     } catch (const std::exception &e) {
-      MostrarFalla(e);
+      // A lookup that never opened has said why already: this one is only noted.
+      if (decir) MostrarFalla(e);
+      else qWarning("No se pudo volver al filtro de %s: %s", qPrintable(Tabla->tableName()), e.what());
     }
   }
   filtroPuesto_ = false;
+}
+
+void TInformacionForm::Cerrar() {
+  CamposDetalle.reset();
+  QuitarFiltro(true);
+  Filtro.clear();
   {
     // The next run starts from its own Clave, not from this run's search text.
     const QSignalBlocker s(EBuscar);

@@ -149,6 +149,10 @@ class TInformacionForm : public QDialog {
   void InfoBtnClick();
   void Elegir();
   void Cerrar();
+  // The run's Filtro put on the table together with the table's own (raises what reading it
+  // raises), and the table's own put back.
+  void PonerFiltro();
+  void QuitarFiltro(bool decir);
   QString ClaveActual();
   QToolButton *BotonPulsado() const;
   void FijarEstadoPanel(int e) { InfoBtn->setProperty("Tag", e); }

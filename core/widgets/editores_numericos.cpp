@@ -738,6 +738,13 @@ void ComprobarComoPartePago(TCustomNumEdit *caja, const QString &nombre) {
   caja->ComprobarSalida = [nombre](double v) { ComprobarPartePago(nombre, v); };
 }
 
+void ComprobarComoRetencion(TCustomNumEdit *caja, std::function<double()> total) {
+  caja->ComprobarSalida = [total = std::move(total)](double v) {
+    ComprobarPartePago(QStringLiteral("Retención"), v);
+    ComprobarRetencion(v, total());
+  };
+}
+
 void CifrasCompletas(QWidget *ventana) {
   for (TCustomNumEdit *c : ventana->findChildren<TCustomNumEdit *>())
     if (!c->DisplayFormat().contains(QLatin1Char('%'))) c->SetCifraCompleta(true);

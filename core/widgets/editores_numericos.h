@@ -162,6 +162,10 @@ class TCustomNumEdit : public QLineEdit, public TCajaQueSeComprueba {
 // value no drawer holds, with ComprobarPartePago's own message (2532, 2533, 2535) naming it.
 void ComprobarComoPartePago(TCustomNumEdit *caja, const QString &nombre);
 
+// The retention box of a payment refuses, as it is left, what ComprobarComoPartePago refuses and a
+// retention above the total `total()` answers then (ComprobarRetencion, 2561).
+void ComprobarComoRetencion(TCustomNumEdit *caja, std::function<double()> total);
+
 // Every money box (TCustomNumEdit) of the window that is not a percent shows its widest figure
 // whole (SetCifraCompleta).
 void CifrasCompletas(QWidget *ventana);

@@ -284,6 +284,9 @@ void TEGInplaceEdit::keyReleaseEvent(QKeyEvent *e) {
 }
 
 void TEGInplaceEdit::focusInEvent(QFocusEvent *e) {
+  // A figure is typed as the cell holds it, without the separators it is shown with.
+  const QString crudo = grid_->TextoDelEditor(true);
+  if (text() != crudo) setText(crudo);
   QLineEdit::focusInEvent(e);
   selectAll();
 }
@@ -295,6 +298,11 @@ void TEGInplaceEdit::focusOutEvent(QFocusEvent *e) {
                           (QApplication::activeWindow() == lista_ || !QApplication::activeWindow());
   if (listVisible_ && !porLaLista) CloseUp(false);
   QLineEdit::focusOutEvent(e);
+  // Left, the editor stands on its cell showing it as the cell shows it.
+  if (!porLaLista && !hasFocus()) {
+    const QString mostrado = grid_->TextoDelEditor(false);
+    if (text() != mostrado) setText(mostrado);
+  }
 }
 
 void TEGInplaceEdit::paintEvent(QPaintEvent *e) {
@@ -539,7 +547,10 @@ void TEditStringGrid::SetCells(int col, int row, const QString &texto) {
   }
   const QString antes = it->text();
   it->setText(texto);
-  if (row == row_ && col == col_ && editor_->isVisible() && editor_->text() != texto) editor_->setText(texto);
+  if (row == row_ && col == col_ && editor_->isVisible()) {
+    const QString enEditor = TextoDelEditor(editor_->hasFocus());
+    if (editor_->text() != enEditor) editor_->setText(enEditor);
+  }
   if (antes == texto || !ColumnaDeCifras(col)) return;
   // A wider figure widens its column at once; the column gives back room only when what may
   // have been its widest figure became narrower.
@@ -552,6 +563,11 @@ void TEditStringGrid::SetCells(int col, int row, const QString &texto) {
   } else if (previo >= columnWidth(col) && ahora < previo) {
     AjustarColumna(col);
   }
+}
+
+QString TEditStringGrid::TextoDelEditor(bool tecleando) {
+  if (row_ < fixedRows_ || col_ >= ColCount()) return editor_->text();
+  return tecleando ? Cells(col_, row_) : TextoMostrado(col_, row_);
 }
 
 QString TEditStringGrid::TextoMostrado(int col, int row) {
@@ -683,11 +699,12 @@ bool TEditStringGrid::RowCanBeDeleted(int ARow) {
 
 bool TEditStringGrid::CellIsValid() {
   if (AddingRow || !ValidCell) return true;
-  QString valor = editor_->text();
+  // Left, the editor shows the cell as it is shown: its value is the cell's own.
+  QString valor = editor_->hasFocus() ? editor_->text() : Cells(col_, row_);
   bool ok = true;
   ValidCell(this, row_, col_, valor, ok);
-  editor_->setText(valor);
   TextoEditado(valor);
+  editor_->setText(TextoDelEditor(editor_->hasFocus()));
   return ok;
 }
 
@@ -790,7 +807,7 @@ void TEditStringGrid::MostrarEditor() {
   const bool dentro = Contiene(QApplication::focusWidget());
   if ((Options & goAlwaysShowEditor) && CanEditShow()) {
     editor_->Actualizar();
-    editor_->setText(Cells(col_, row_));
+    editor_->setText(TextoDelEditor(dentro));
     ColocarEditor();
     editor_->show();
     if (dentro) {
@@ -1151,7 +1168,7 @@ void TEditStringGrid::CambioDeFoco(QWidget *antes, QWidget *ahora) {
   bool sigue = true;
   Proteger([&] {
     if (OnExit) OnExit(this);
-    editor_->setText(Cells(col_, row_));
+    editor_->setText(TextoDelEditor(editor_->hasFocus()));
     sigue = ColExit(col_) && RowExit(row_);
   });
   if (!sigue) {

@@ -140,6 +140,9 @@ class TEditStringGrid : public QTableWidget {
   // it stands. Such a column is kept as wide as the widest text it shows needs (AnchoParaTexto),
   // never narrower than the width its owner gave it, so that no figure loses a digit.
   QString TextoMostrado(int col, int row);
+  // What the editor shows of the current cell: as the cell holds it while it is typed into
+  // (`tecleando`), else as the cell is shown.
+  QString TextoDelEditor(bool tecleando);
   // The column (a description) that takes the room the others leave in the grid's view, and
   // gives it back as an amount column widens for its figures, never narrower than `minimo`.
   void SetColumnaElastica(int col, int minimo);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/report/rawprint.h"
@@ -251,6 +252,65 @@ void MakeRoom(QList<PlacedText> &placed, QByteArray &text, double &L, double wt,
     else
       ++s;
   }
+}
+
+// How far from a place a sum of letters' widths may end and still be taken for it: the widths
+// the settings give are rounded (17.14 characters to the inch for 120/7).
+constexpr double kHolgura = 0.0005;
+
+// The blanks that lead from a line's end `x`, where letters of width `wa` stopped, to a text of
+// letters `wt` placed at `l`: `last` blanks of the line's letters, `extra` of the letters
+// `otras[cual]` the printer also has (none when `cual` < 0), then `own` of the text's, and where
+// the text then starts, as near `l` as they reach without passing it. `alinear`: the text starts
+// where a line printed in its own letters all along would start it (the first of its columns at
+// or before `l`), so that after narrower letters (a long description) the figures of a row end
+// where every other row's do; without it, `l` is a place found so already.
+struct Blancos {
+  int last = 0, extra = 0, own = 0;
+  int cual = -1;
+  double end = 0;
+};
+Blancos BlancosHasta(double x, double l, double wa, double wt, bool alinear, const QList<double> &otras = {}) {
+  if (wa <= 0 || l <= x + kEps) return {0, 0, 0, -1, x};
+  if (wt <= 0 || std::abs(wa - wt) < kEps) {
+    const int k = static_cast<int>(std::trunc((l - x) / wa + kEps));
+    return {k, 0, 0, -1, x + k * wa};
+  }
+  const double hueco = std::max(0.0, (alinear ? std::trunc((l + kHolgura) / wt) * wt : l) - x);
+  // The most of the gap the blanks fill, with the fewest of them.
+  Blancos mejor{static_cast<int>(std::trunc(hueco / wa + kEps)), 0, 0, -1, 0};
+  double lleno = mejor.last * wa;
+  for (qsizetype c = -1; c < otras.size(); ++c) {
+    const double we = c < 0 ? 0.0 : otras[c];
+    if (c >= 0 && we <= 0) continue;
+    for (int e = 0; e == 0 || (c >= 0 && e * we <= hueco + kHolgura); ++e)
+      for (int a = 0; e * we + a * wa <= hueco + kHolgura; ++a) {
+        const int b = static_cast<int>(std::floor((hueco - e * we - a * wa + kHolgura) / wt));
+        if (b < 0) continue;
+        const double suma = e * we + a * wa + b * wt;
+        const bool mas = suma > lleno + kHolgura;
+        const bool menos = std::abs(suma - lleno) <= kHolgura && e + a + b < mejor.last + mejor.extra + mejor.own;
+        if (mas || menos) {
+          mejor = {a, e, b, e > 0 ? static_cast<int>(c) : -1, 0};
+          lleno = suma;
+        }
+      }
+  }
+  if (mejor.cual < 0) mejor.extra = 0;
+  mejor.end = x + mejor.last * wa + (mejor.cual >= 0 ? mejor.extra * otras[mejor.cual] : 0.0) + mejor.own * wt;
+  return mejor;
+}
+
+// EPSON: the widths of the fonts other than `f` and `q` that the printer selects by a sequence of
+// their own, and their indexes.
+std::pair<QList<double>, QList<int>> OtrasLetras(const DosEmulation &e, int f, int q) {
+  std::pair<QList<double>, QList<int>> out;
+  for (int j = 0; j < e.fonts.size(); ++j)
+    if (j != f && j != q && e.fonts[j].width > 0 && !e.fonts[j].sequence.isEmpty()) {
+      out.first << e.fonts[j].width;
+      out.second << j;
+    }
+  return out;
 }
 
 }  // namespace
@@ -540,15 +600,22 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
       endPitch = c.pitch;
     }
   }
+  // The other plain pitches the printer has, for blanks between two that meet no column of each other.
+  QList<double> otras;
+  QList<int> pitchOtras;
+  for (int p = 1; p <= 4; ++p)
+    if (p != t && p != endPitch && e.width[p] > 0 && (p <= 2 || !e.on[p].isEmpty())) {
+      otras << e.width[p];
+      pitchOtras << p;
+    }
   const bool boxed = right > left;
   if (boxed) {
     // Where the text really starts: on the first column at or after its place, or past the
-    // line's end in blanks of the line's last pitch.
+    // line's end in blanks of the line's last pitch (and others, to reach its own column).
     auto start = [&](double l) {
       for (qsizetype c = 0; c < cells.size(); ++c)
         if (cells[c].raw.isEmpty() && x[c] >= l - kEps) return x[c];
-      const double wp = e.width[endPitch];
-      return X + (wp > 0 ? std::max(0.0, std::trunc((l - X) / wp + kEps)) * wp : 0.0);
+      return BlancosHasta(X, l, e.width[endPitch], wt, true, otras).end;
     };
     L = start(L);
     MakeRoom(placed_[i], text, L, wt, left / kTenthsPerInch, right / kTenthsPerInch, align == TextAlign::Right,
@@ -571,14 +638,13 @@ void TQRDOSModeExportFilter::PlaceIbm(const QFont &font, QByteArray text, TextAl
   while (P < cells.size() && (!cells[P].raw.isEmpty() || x[P] < L - kEps)) ++P;
   double XP = P < cells.size() ? x[P] : X;
   if (P == cells.size()) {
-    const double wp = e.width[endPitch];
-    const int blanks = wp > 0 ? static_cast<int>(std::trunc((L - X) / wp + kEps)) : 0;
-    for (int k = 0; k < blanks; ++k) {
+    const Blancos blancos = BlancosHasta(X, L, e.width[endPitch], wt, false, otras);
+    for (int k = 0; k < blancos.last + blancos.extra + blancos.own; ++k) {
       Cell b;
-      b.pitch = endPitch;
+      b.pitch = k < blancos.last ? endPitch : k < blancos.last + blancos.extra ? pitchOtras[blancos.cual] : t;
       cells.append(b);
       x << XP;
-      XP += wp;
+      XP += e.width[b.pitch];
     }
     P = cells.size();
   }
@@ -659,9 +725,10 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
           pos += e.fonts[j].sequence.size();
         }
       }
-      // Past the line's end the text starts after blanks of the line's last font.
-      const double wf = e.fonts[f].width;
-      return x + (wf > 0 ? std::max(0.0, std::trunc((L - x) / wf + kEps)) * wf : 0.0);
+      // Past the line's end the text starts after blanks of the line's last font and its own.
+      return BlancosHasta(x, L, e.fonts[f].width, e.fonts[q].sequence.isEmpty() ? e.fonts[f].width : wq, true,
+                          OtrasLetras(e, f, q).first)
+          .end;
     };
     L = walk([&](qsizetype, double x) { return x >= L - kEps; });
     MakeRoom(placed_[i], text, L, wq, left / kTenthsPerInch, right / kTenthsPerInch, align == TextAlign::Right,
@@ -740,11 +807,23 @@ void TQRDOSModeExportFilter::PlaceEpson(const QFont &font, QByteArray text, Text
   }
   if (!fixed) {
     const double wr = e.fonts[r].width;
-    const int blanks = wr > 0 ? static_cast<int>(std::trunc((L - X) / wr + kEps)) : 0;
-    if (blanks > 0) line.append(QByteArray(blanks, ' '));
-    XP = X + std::max(0, blanks) * wr;
-    P = line.size();
+    const auto [otras, fuentes] = OtrasLetras(e, r, q);
+    const Blancos blancos = BlancosHasta(X, L, wr, seqQ.isEmpty() ? wr : wq, false, otras);
+    line.append(QByteArray(blancos.last, ' '));
     fontAtP = r;
+    if (blancos.cual >= 0 && blancos.extra > 0) {
+      const int j = fuentes[blancos.cual];
+      line.append(e.fonts[j].sequence);
+      line.append(QByteArray(blancos.extra, ' '));
+      fontAtP = j;
+    }
+    if (blancos.own > 0) {
+      line.append(seqQ);
+      line.append(QByteArray(blancos.own, ' '));
+      fontAtP = q;
+    }
+    XP = blancos.end;
+    P = line.size();
   }
   const qsizetype printedChars = std::min(length, text.size());  // the blanks padding it are not its own
   if (!cleared) line.remove(P, text.size());

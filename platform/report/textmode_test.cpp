@@ -233,13 +233,16 @@ TEST_F(TextMode, IbmRemovedSequenceDoesNotSkipTheNextByte) {
   const int y = 42;  // line 1
   f->EscribirTexto(Font(8), QStringLiteral("ccc"), TextAlign::Left, 0, 600, y);
   f->EscribirTexto(Font(12), QStringLiteral("TT"), TextAlign::Left, 127, 600, y);
-  // Compressed on 10 cpi: 3/17 in, then 0.5 in at 17 cpi = 5 more columns; compressed off
-  // leaves the printer at 10 cpi, which is what TT needs.
-  EXPECT_EQ(f->Line(1), QByteArray("\x1bP\x0f" "ccc     \x12TT"));
+  // Compressed on 10 cpi: 3/17 in; TT starts where a line of its 10 cpi puts it, 0.5 in, as near
+  // as blanks of the printer's plain pitches reach without passing it: 4 at 17 cpi, compressed off
+  // and one at 12 cpi, 7/17 + 1/12 = 0.495 in (3/17 + 0.3, or 5/17 + 0.2, fall shorter), then
+  // 10 cpi for TT.
+  const QByteArray antes = QByteArray("\x1bP\x0f" "ccc    \x12\x1b: \x1bPTT");
+  EXPECT_EQ(f->Line(1), antes);
   f->EscribirTexto(Font(12), QStringLiteral("W"), TextAlign::Left, 508, 600, y);
-  // The next walk counts TT at 1/10 inch: 8/17 + 0.2 inches, then 2 inches reached after 13
-  // blanks.
-  EXPECT_EQ(f->Line(1), QByteArray("\x1bP\x0f" "ccc     \x12TT") + QByteArray(13, ' ') + "W");
+  // The next walk counts TT at 1/10 inch: 7/17 + 1/12 + 0.2 inches, then 2 inches reached after
+  // 13 blanks.
+  EXPECT_EQ(f->Line(1), antes + QByteArray(13, ' ') + "W");
 }
 
 TEST_F(TextMode, FrameLinesMoveToAFreeNeighbourAndStayOnThePage) {

@@ -193,9 +193,11 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
   CifrasCompletas(this);
   // A payment part that is no amount is refused as its box is left, not at F9.
   for (const auto &[caja, nombre] : {std::pair{EEfectivo, "Efectivo"}, {ECheque, "Cheque"}, {ETarjeta, "Tarjeta"},
-                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}, {ESegundoDescuento, "Descuento"},
+                                     {ECredito, "Crédito"}, {ESegundoDescuento, "Descuento"},
                                      {EPorcSegundoDescuento, "Descuento"}, {EFlete, "Flete"}, {EPorcFlete, "Flete"}})
     ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
+  // A retention above the total is refused in its box, where it is corrected.
+  ComprobarComoRetencion(ERetencion, [this] { return calculo_.TotalOperacion; });
   Colocar();
 }
 

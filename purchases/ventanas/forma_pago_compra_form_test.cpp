@@ -185,7 +185,8 @@ TEST(FormaDePagoCompraForm, ADueDatePastTheCreditDaysIsRefusedOnEveryClick) {
 }
 
 // Every box of the dialog that refuses what it holds (a payment part, the discount, the freight
-// and their percents below zero, a freight beyond the largest amount) is left by no way out but
+// and their percents below zero, a freight beyond the largest amount, a retention of 500.00 on
+// the total of 125.00) is left by no way out but
 // cancelling: Tab, a click on another box, "F9 · Registrar" clicked or F9, and "Registrar" clicked
 // after Tab was refused each say why once (one message per way out tried), keep the focus in the
 // box and register nothing; "Cancelar" closes the dialog without a word. The purchase keeps no
@@ -198,7 +199,7 @@ TEST(FormaDePagoCompraForm, ARefusingBoxIsLeftOnlyByCancelling) {
   } malas[] = {{"EEfectivo", "-5", 2532},        {"ECheque", "-5", 2532},           {"ERetencion", "-5", 2532},
                {"ECredito", "-5", 2532},         {"ESegundoDescuento", "-5", 2532}, {"EPorcSegundoDescuento", "-5", 2532},
                {"EFlete", "-5", 2532},           {"EFlete", "-0.01", 2532},         {"EFlete", "2000000000000", 2533},
-               {"EPorcFlete", "-5", 2532},       {"EVence", "", 1108}};
+               {"EPorcFlete", "-5", 2532},       {"EVence", "", 1108},             {"ERetencion", "500", 2561}};
   enum Salida { Tab, OtraCaja, Registrar, F9, TabYRegistrar, Cancelar };
   const char *nombres[] = {"Tab", "otra caja", "Registrar", "F9", "Tab y Registrar", "Cancelar"};
   for (const auto &k : malas) {
@@ -299,9 +300,9 @@ TEST(FormaDePagoCompraForm, ARetentionAboveTheTotalIsRefusedInItsBox) {
     EXPECT_EQ(QApplication::focusWidget(), f.ERetencion);
     EXPECT_GE(f.ObtenerFormaPago().Efectivo, 0);
     // Corrected in its box, with the cash, the payment covers the total and is taken.
-    tarsel_test::TeclearSobre(f.EEfectivo, "120");
     tarsel_test::TeclearSobre(f.ERetencion, "5");
-    QTest::keyClick(f.ERetencion, Qt::Key_F9);
+    tarsel_test::TeclearSobre(f.EEfectivo, "120");
+    QTest::keyClick(f.EEfectivo, Qt::Key_F9);
     QApplication::processEvents();
     EXPECT_EQ(cajas.numbers(), QList<int>{2561});
     EXPECT_TRUE(f.Aceptado);

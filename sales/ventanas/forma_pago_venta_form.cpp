@@ -251,7 +251,7 @@ void TFormaDePagoForm::ConectarCajas() {
     w->installEventFilter(this);
   // A payment part that is no amount is refused as its box is left, not at F9.
   for (const auto &[caja, nombre] : {std::pair{EEfectivo, "Efectivo"}, {ECheque, "Cheque"}, {ETarjeta, "Tarjeta"},
-                                     {ERetencion, "Retención"}, {ECredito, "Crédito"}, {ESegundoDescuento, "Descuento"},
+                                     {ECredito, "Crédito"}, {ESegundoDescuento, "Descuento"},
                                      {EPorcSegundoDescuento, "Descuento"}, {EFlete, "Flete"}, {EPorcFlete, "Flete"}})
     ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
   // A return's discount below its share, or its freight above it, is refused at its box too.
@@ -262,6 +262,8 @@ void TFormaDePagoForm::ConectarCajas() {
       if (parte) parte(v);
       if (caja->Modificado()) Reglas.ComprobarDesglose(c, v);
     };
+  // A retention above the total is refused in its box, where it is corrected.
+  ComprobarComoRetencion(ERetencion, [this] { return Reglas.Total; });
   // A due date beyond the credit days is refused as the box is left, like every other box.
   TSalidaCaja::Vigilar(EVence, [this](QWidget *) {
     if (escribiendo_ || !isVisible()) return;

@@ -242,7 +242,7 @@ TEST(FormaDePagoForm, ANegativeCashIsRefusedAsItsBoxIsLeft) {
 
 // Every box of the dialog that refuses what it holds (a payment part, the discount, the freight
 // and their percents below zero, a cash beyond the largest amount, a due date past the 30 credit
-// days) is left by no way out but cancelling: Tab, a click on another box, "Registrar" clicked or
+// days, a retention of 500.00 on the 120.00 to pay) is left by no way out but cancelling: Tab, a click on another box, "Registrar" clicked or
 // F9 each say why once and keep the focus in the box, registering nothing; "Cancelar" closes the
 // dialog without a word. No discount and no freight are kept: 120.00.
 TEST(FormaDePagoForm, ARefusingBoxIsLeftOnlyByCancelling) {
@@ -254,7 +254,8 @@ TEST(FormaDePagoForm, ARefusingBoxIsLeftOnlyByCancelling) {
                {"ERetencion", "-5", 2532},        {"EEfectivo", "2000000000000", 2533},
                {"ESegundoDescuento", "-5", 2532}, {"EPorcSegundoDescuento", "-5", 2532},
                {"EFlete", "-5", 2532},            {"EFlete", "2000000000000", 2533},
-               {"EPorcFlete", "-5", 2532},        {"EVence", "", 1108}};
+               {"EPorcFlete", "-5", 2532},        {"EVence", "", 1108},
+               {"ERetencion", "500", 2561}};
   enum Salida { Tab, OtraCaja, Registrar, F9, Cancelar };
   const char *nombres[] = {"Tab", "otra caja", "Registrar", "F9", "Cancelar"};
   for (const auto &k : malas) {

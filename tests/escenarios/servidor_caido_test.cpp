@@ -190,6 +190,17 @@ class ServidorCaido : public ::testing::Test {
     return cajas.numeros();
   }
 
+  // Each lookup window that comes up while `vigia` runs counted in `vistas` and closed.
+  static void ContarBusquedas(QTimer &vigia, int &vistas) {
+    QObject::connect(&vigia, &QTimer::timeout, [&vistas] {
+      auto *f = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
+      if (!f || !f->isVisible()) return;
+      ++vistas;
+      f->reject();
+    });
+    vigia.start(10);
+  }
+
   static bool LaBusquedaVisible() {
     auto *f = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
     return f && f->isVisible();
@@ -477,6 +488,7 @@ TEST_F(ServidorCaido, ElDialogoDeCargaDice527YVuelveAlVolverElServidor) {
 // A master's first action with the server stopped (F12, the lookup by name) says so once and
 // opens no lookup; once the server is back, the same key opens the lookup, and what the window
 // reads at its first use (the product's categories, providers and currencies) is there to choose.
+// The window so used, its lists filled, F12 with the server stopped again says so once too.
 TEST_F(ServidorCaido, LaPrimeraAccionDeCadaMaestroDice527UnaVezYLoQueLeeSeLeeAlVolver) {
   for (const char *item : {"mnInvProdTer", "mnClientes", "mnProveedores", "mnVendedores", "mnCatPro", "mnMonedas"}) {
     SCOPED_TRACE(item);
@@ -492,13 +504,7 @@ TEST_F(ServidorCaido, LaPrimeraAccionDeCadaMaestroDice527UnaVezYLoQueLeeSeLeeAlV
       QApplication::processEvents();
       // The lookup, once it is up, counted and closed.
       QTimer vigia;
-      QObject::connect(&vigia, &QTimer::timeout, [&] {
-        auto *f = qobject_cast<TInformacionForm *>(Contexto().VentanaBusqueda.data());
-        if (!f || !f->isVisible()) return;
-        ++vistas;
-        f->reject();
-      });
-      vigia.start(10);
+      ContarBusquedas(vigia, vistas);
       QTest::keyClick(caja, Qt::Key_F12);
       if (abre) (void)QTest::qWaitFor([&] { return vistas > 0 && !LaBusquedaVisible(); }, 10000);
       else QTest::qWait(300);
@@ -522,6 +528,60 @@ TEST_F(ServidorCaido, LaPrimeraAccionDeCadaMaestroDice527UnaVezYLoQueLeeSeLeeAlV
       EXPECT_GE(filas("cbProveedorP"), 1);
       EXPECT_GE(filas("cbProveedorS"), 1);
       EXPECT_GE(filas("cbMonedas"), 1);
+      // A product shown in it too.
+      caja->setFocus();
+      QApplication::processEvents();
+      caja->selectAll();
+      QTest::keyClicks(caja, QStringLiteral("P1"));
+      QTest::keyClick(caja, Qt::Key_Return);
+      QApplication::processEvents();
+      auto *nombre = v->findChild<QLineEdit *>(QStringLiteral("EDESCRIPCION"));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return nombre && nombre->text() == QStringLiteral("TORNILLO 3/8"); }, 10000));
+    }
+    Servidor().stop();
+    QApplication::setActiveWindow(menu_.get());
+    const QList<int> usada = Cajas([&] { buscar(false); }, 1);
+    EXPECT_EQ(usada, QList<int>{527}) << "used: " << Texto(usada);
+    EXPECT_EQ(vistas, 0);
+    ASSERT_TRUE(v && v->isVisible()) << "the window went";
+    ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+    CerrarVentanas();
+  }
+}
+
+// The "..." of the invoices' own load dialogs (F8) looks the kind's documents up: with the server
+// stopped it says so once and the lookup does not open; once the server is back it opens.
+TEST_F(ServidorCaido, ElBotonDeBusquedaDelDialogoDeCargaDice527UnaVezYNoAbre) {
+  for (const char *item : {"mnFacturaVenta", "mnFacturaCompra"}) {
+    SCOPED_TRACE(item);
+    bool hecho = false;
+    int vistas = 0;
+    QList<int> caido, arriba;
+    QTimer vigia;
+    ContarBusquedas(vigia, vistas);
+    tarsel_test::EnDialogo<TCargarDocumentoForm>([&](TCargarDocumentoForm *d) {
+      const auto buscar = [&] { QTest::mouseClick(d->BuscarBtn, Qt::LeftButton); };
+      Servidor().stop();
+      caido = Cajas(buscar, 1);
+      EXPECT_EQ(vistas, 0);
+      EXPECT_TRUE(d->isVisible());
+      ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+      d->activateWindow();
+      arriba = Cajas(buscar, 0);
+      (void)QTest::qWaitFor([&] { return vistas > 0; }, 10000);
+      d->reject();
+      hecho = true;
+    });
+    QPointer<QWidget> v = AbrirVentana(QString::fromLatin1(item));
+    ASSERT_TRUE(v);
+    QWidget *foco = QApplication::focusWidget();
+    QTest::keyClick(foco && v->isAncestorOf(foco) ? foco : v.data(), Qt::Key_F8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hecho; }, 20000));
+    EXPECT_EQ(caido, QList<int>{527}) << Texto(caido);
+    EXPECT_EQ(arriba, QList<int>{}) << Texto(arriba);
+    EXPECT_EQ(vistas, 1);
+    if (!Servidor().running()) {
+      ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
     }
     CerrarVentanas();
   }
