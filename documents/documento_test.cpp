@@ -18,12 +18,14 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "documents/campos_prueba_test.h"
 #include "documents/documento.h"
 #include "platform/data/server.h"
 #include "platform/inifile.h"
+#include "support/conexion_cortada.h"
 #include "support/hijo_prueba.h"
 #include "support/fixtures.h"
 
@@ -370,6 +372,66 @@ TEST_F(Documentos, ACheckUnderTheLockRefusesTheSaveWithItsOwnMessage) {
   auto e = otra.Nuevo();
   ASSERT_EQ(Grabar(*e), 0);
   EXPECT_EQ(e->Numero, "0000000001");
+}
+
+// A full disk and a server stopped during the save are faults the person can mend: the save's
+// message is followed by the program's words for them (free space on the data's disk, save again
+// once the server is back), and the engine's own words go only to the notes of the program's
+// faults ("Errores"). The full disk is the engine's own on the embedded database: no page more.
+TEST_F(Documentos, AFullDiskOrAStoppedServerIsSaidInTheProgramsWordsAndTheEnginesAreNoted) {
+  const QString lleno = QStringLiteral("El disco donde están los datos ('%1') está lleno: el documento no quedó grabado. "
+                                       "Libere espacio en ese disco y grábelo de nuevo.")
+                            .arg(QDir::toNativeSeparators(carpeta));
+  const QString detenido = QStringLiteral("El servidor de datos se detuvo durante la grabación: el documento no quedó "
+                                          "grabado. Grábelo de nuevo cuando el servidor vuelva a estar en servicio.");
+  struct Caso {
+    const char *nombre;
+    int codigo;  // 0: the engine's own full disk
+    QString motor;
+    QString palabras;
+  };
+  QList<Caso> casos{{"disco lleno", plat::err::DiskFull, "could not extend file: No space left on device", lleno},
+                    {"servidor detenido", plat::err::ServerUnreachable,
+                     "server closed the connection unexpectedly", detenido}};
+  if (!plat::InstalledServer().valid()) casos.append({"disco lleno del motor", 0, "database or disk is full", lleno});
+  int notas = 0;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto d = estacion->Nuevo(QList<double>(c.codigo ? 2 : 400, 10.0));
+    if (c.codigo) {
+      d->PasoGrabacion = [&c](const char *p) {
+        if (QByteArray(p) == "lineas") throw plat::DataError(c.codigo, c.motor, "TRIDOCPRU");
+      };
+    } else {
+      Valor(QStringLiteral("PRAGMA max_page_count = %1").arg(Valor("PRAGMA page_count").toInt()));
+    }
+    EXPECT_EQ(Grabar(*d), 1091);
+    if (!c.codigo) Valor(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    EXPECT_EQ(d->CausaFalla, c.palabras) << d->CausaFalla.toStdString();
+    EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 0);
+    const plat::IniDocument control = plat::IniFile::Load(contexto->ArchivoControl());
+    const QStringList claves = control.keys("Errores");
+    ASSERT_EQ(claves.size(), ++notas);
+    QStringList textos;
+    for (const QString &k : claves) textos << control.value("Errores", k);
+    EXPECT_TRUE(textos.filter(c.motor).size() == 1) << textos.join('|').toStdString();
+  }
+}
+
+// The server's connection cut in the middle of a save: the person reads that the server stopped
+// and the document was not saved, never the client library's English.
+TEST_F(Documentos, AServerStoppedDuringASaveIsSaidInTheProgramsWords) {
+  if (!plat::InstalledServer().valid()) GTEST_SKIP() << "only on a database server";
+  auto d = estacion->Nuevo();
+  bool cortada = false;
+  d->PasoGrabacion = [&](const char *p) {
+    if (QByteArray(p) == "lineas") cortada = tarsel_test::CortarConexion(carpeta);
+  };
+  const int numero = Grabar(*d);
+  ASSERT_TRUE(cortada);
+  EXPECT_TRUE(numero == 1091 || numero == 1092) << numero;
+  EXPECT_EQ(d->CausaFalla, TextoMensaje(2881));
+  EXPECT_FALSE(d->FallaMotor.isEmpty());
 }
 
 TEST_F(Documentos, AFailureLogThatCannotBeWrittenRaises1092) {
