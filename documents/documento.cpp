@@ -8,6 +8,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/fallas.h"
 #include "core/base/formato_numerico.h"
 #include "core/base/mensajes.h"
 #include "core/base/numeros.h"
@@ -280,6 +281,17 @@ void TDocumento::Grabar() {
   if (!principal || !principal->isOpen()) Lanzar(1091);
   ErrorImpresion.clear();
   CausaFalla.clear();
+  FallaMotor.clear();
+  // A fault the person can mend is told in the program's words; the engine's, which mean
+  // nothing to them, go to the folder's error notes for whoever mends the program.
+  auto causaDe = [&](const std::exception &e, const QString &texto) {
+    const QString palabras = PalabrasFallaGrabacion(e, principal->folder());
+    if (palabras.isEmpty()) return texto;
+    const auto *d = dynamic_cast<const plat::DataError *>(&e);
+    FallaMotor = d ? DescribirFallaDatos(*d) : texto;
+    AnotarError(principal->folder(), FallaMotor);
+    return palabras;
+  };
   // Before the counter and the transaction: a refused value leaves nothing behind, not even an
   // entry in the failure log.
   ComprobarValores();
@@ -352,7 +364,7 @@ void TDocumento::Grabar() {
         throw;
       }
       causa = e;
-      CausaFalla = e.Texto();
+      CausaFalla = causaDe(e, e.Texto());
       ok = false;
     } catch (const plat::TextTooLong &e) {
       if (transaccion) {
@@ -362,7 +374,7 @@ void TDocumento::Grabar() {
       DescartarCambios();
       throw TextoDemasiadoLargo(e.field(), e.size(), e.length());
     } catch (const std::exception &e) {
-      CausaFalla = QString::fromUtf8(e.what());
+      CausaFalla = causaDe(e, QString::fromUtf8(e.what()));
       ok = false;
     }
     if (!ok) {

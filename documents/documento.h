@@ -171,6 +171,9 @@ class TDocumento : public QObject {
   bool Ocupado = false;   // a print runs
   QString ErrorImpresion;  // the text of a print that raised after the last save ("" when none)
   QString CausaFalla;      // the text of what a step of the last failed save raised ("" when none)
+  // The engine's own words for the last failed save when CausaFalla holds the program's words for
+  // it instead (a full disk, the server stopped): already noted in "control.ini" [Errores].
+  QString FallaMotor;
   // Called with each step's name before it runs, and with "confirmar" before the commit: a test
   // stops a save half-way here.
   std::function<void(const char *paso)> PasoGrabacion;

@@ -148,8 +148,9 @@ void TDocumentoMercancia::GrabarDocumento() {
     Grabar();
   } catch (const ETarsel &e) {
     if (CausaFalla.isEmpty()) throw;
-    if (AnotaFallas()) AnotarError(TablaTransa->folder(), CausaFalla);
-    // The save's own message and, after it, what the failed step raised: the engine's words.
+    if (AnotaFallas() && FallaMotor.isEmpty()) AnotarError(TablaTransa->folder(), CausaFalla);
+    // The save's own message and, after it, what the failed step raised: the engine's words, or
+    // the program's when the person can mend the fault.
     throw ETarsel(e.Texto() + QLatin1Char('\n') + CausaFalla, e.Numero());
   }
   // A document kept aside is not one to reprint: the last one stays the last registered.

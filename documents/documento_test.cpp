@@ -18,6 +18,7 @@
 #include "core/base/contexto.h"
 #include "core/base/esquema.h"
 #include "core/base/excepciones.h"
+#include "core/base/mensajes.h"
 #include "core/base/tablas.h"
 #include "core/datafiles/tablas_esquema.h"
 #include "documents/campos_prueba_test.h"
@@ -370,6 +371,51 @@ TEST_F(Documentos, ACheckUnderTheLockRefusesTheSaveWithItsOwnMessage) {
   auto e = otra.Nuevo();
   ASSERT_EQ(Grabar(*e), 0);
   EXPECT_EQ(e->Numero, "0000000001");
+}
+
+// A full disk and a server stopped during the save are faults the person can mend: the save's
+// message is followed by the program's words for them (free space on the data's disk, save again
+// once the server is back), and the engine's own words go only to the notes of the program's
+// faults ("Errores"). The full disk is the engine's own on the embedded database: no page more.
+TEST_F(Documentos, AFullDiskOrAStoppedServerIsSaidInTheProgramsWordsAndTheEnginesAreNoted) {
+  if (plat::InstalledServer().valid()) GTEST_SKIP() << "the embedded database's pages and a server cut apart";
+  const QString lleno = QStringLiteral("El disco donde están los datos ('%1') está lleno: el documento no quedó grabado. "
+                                       "Libere espacio en ese disco y grábelo de nuevo.")
+                            .arg(QDir::toNativeSeparators(carpeta));
+  const QString detenido = QStringLiteral("El servidor de datos se detuvo durante la grabación: el documento no quedó "
+                                          "grabado. Grábelo de nuevo cuando el servidor vuelva a estar en servicio.");
+  struct Caso {
+    const char *nombre;
+    int codigo;  // 0: the engine's own full disk
+    QString motor;
+    QString palabras;
+  };
+  QList<Caso> casos{{"disco lleno", plat::err::DiskFull, "could not extend file: No space left on device", lleno},
+                    {"servidor detenido", plat::err::ServerUnreachable,
+                     "server closed the connection unexpectedly", detenido}};
+  casos.append({"disco lleno del motor", 0, "database or disk is full", lleno});
+  int notas = 0;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto d = estacion->Nuevo(QList<double>(c.codigo ? 2 : 400, 10.0));
+    if (c.codigo) {
+      d->PasoGrabacion = [&c](const char *p) {
+        if (QByteArray(p) == "lineas") throw plat::DataError(c.codigo, c.motor, "TRIDOCPRU");
+      };
+    } else {
+      Valor(QStringLiteral("PRAGMA max_page_count = %1").arg(Valor("PRAGMA page_count").toInt()));
+    }
+    EXPECT_EQ(Grabar(*d), 1091);
+    if (!c.codigo) Valor(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    EXPECT_EQ(d->CausaFalla, c.palabras) << d->CausaFalla.toStdString();
+    EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 0);
+    const plat::IniDocument control = plat::IniFile::Load(contexto->ArchivoControl());
+    const QStringList claves = control.keys("Errores");
+    ASSERT_EQ(claves.size(), ++notas);
+    QStringList textos;
+    for (const QString &k : claves) textos << control.value("Errores", k);
+    EXPECT_TRUE(textos.filter(c.motor).size() == 1) << textos.join('|').toStdString();
+  }
 }
 
 TEST_F(Documentos, AFailureLogThatCannotBeWrittenRaises1092) {

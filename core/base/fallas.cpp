@@ -17,6 +17,13 @@ bool EsServidorPerdido(const std::exception &falla) {
 
 ETarsel ServidorPerdido() { return ETarsel(TextoMensaje(527), 527); }
 
+QString PalabrasFallaGrabacion(const std::exception &falla, const QString &carpeta) {
+  const auto *d = dynamic_cast<const plat::DataError *>(&falla);
+  if (d && d->code() == plat::err::DiskFull) return TextoMensajeFmt(2880, {QDir::toNativeSeparators(carpeta)});
+  if (EsServidorPerdido(falla)) return TextoMensaje(2881);
+  return QString();
+}
+
 void AnotarError(const QString &carpeta, const QString &texto) {
   const QDateTime ahora = plat::Now();
   const long double dias = QDate(1899, 12, 30).daysTo(ahora.date()) + ahora.time().msecsSinceStartOfDay() / 86400000.0L;

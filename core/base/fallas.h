@@ -13,6 +13,11 @@
 // network gone), raised by the engine or already said as 527 by an object.
 bool EsServidorPerdido(const std::exception &falla);
 
+// What the person can do about a failed save, in the program's words, when the engine's fault
+// is one they can mend: a full disk under `carpeta` (2880), the server that stopped during the
+// save (2881). Empty for any other fault, whose own text is all there is to say.
+QString PalabrasFallaGrabacion(const std::exception &falla, const QString &carpeta);
+
 // The server that cannot be reached, as an object raises it: ETarsel 527.
 ETarsel ServidorPerdido();
 

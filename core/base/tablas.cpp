@@ -36,6 +36,8 @@ void ProcesarMensajes() { QCoreApplication::processEvents(); }
 //   10056 FileDamaged   "tarsel.db" is not a database or is damaged             -> 523
 //   10760 NoAccess      "tarsel.db" is there but cannot be read and written     -> 2496
 //   10761 ServerUnreachable the database server cannot be reached            -> 527
+//   10763 DiskFull      the disk of the data has no room left                  -> 520
+//   10764 ReadOnly      the data folder can be read but not written            -> 2882
 //   any other code                                                              -> 524
 // The codes 10032, 12034, 12036, 10036, 10018, 10061, 10047 and 10049 keep their messages
 // although this engine never raises them. There are no net files, so the old recovery of
@@ -56,6 +58,8 @@ int MensajeErrorApertura(int codigo) {
     case 10056: return 523;
     case 10760: return 2496;
     case 10761: return 527;
+    case 10763: return 520;
+    case 10764: return 2882;
     default: return 524;
   }
 }
@@ -96,6 +100,12 @@ bool Reintentar(plat::Table &tabla, int mensaje, bool *sinServidor, const std::f
       // A record another station deleted does not come back by waiting: the user is asked
       // at once.
       if (e.code() == plat::err::RecordDeleted) fallas = 40;
+      // Nor does a full disk or a folder that takes no writes; within a save the fault itself goes
+      // on, so that the save can say what the person must mend.
+      if (e.code() == plat::err::DiskFull || e.code() == plat::err::ReadOnly) {
+        if (plat::Transaction::Active(tabla.folder())) throw;
+        fallas = 40;
+      }
       // Nor does a server that cannot be reached, and every try waits for it: the user is asked
       // at once, in words that name the server.
       if (EsServidorPerdido(e)) {
@@ -157,6 +167,12 @@ bool GrabarRegistro(plat::Table &tabla, QString *error) {
     // An amount with a crumb of a cent under the tests is a fault of the program, not a failed
     // write: it reaches the save whole, naming what wrote it (the record stays being edited).
     if (const auto *t = dynamic_cast<const ETarsel *>(&e); t && t->Numero() == kMontoConFraccionDeCentavo) throw;
+    // So does a full disk or a folder that takes no writes within a save: the save says what the
+    // person must mend, which no retry of the record mends.
+    if (const auto *d = dynamic_cast<const plat::DataError *>(&e);
+        d && (d->code() == plat::err::DiskFull || d->code() == plat::err::ReadOnly) &&
+        plat::Transaction::Active(tabla.folder()))
+      throw;
     if (error) *error = QString::fromUtf8(e.what());
     // The post's failure is what the caller reports; a cancel that fails as well is only noted.
     try {

@@ -48,7 +48,8 @@ bool AgregarRegistro(plat::Table &tabla, bool *sinServidor = nullptr);
 bool EditarRegistro(plat::Table &tabla, bool *sinServidor = nullptr);
 
 // Post the record being edited or inserted. A failure cancels the edit and answers false, with
-// the engine's text in `error` when given ("" after success).
+// the engine's text in `error` when given ("" after success). Within a transaction a full disk or
+// a folder that takes no writes goes on as the engine raised it, the record still being edited.
 bool GrabarRegistro(plat::Table &tabla, QString *error = nullptr);
 // Delete the current record; false on failure, the engine's text in `error` when given.
 bool EliminarRegistro(plat::Table &tabla, QString *error = nullptr);

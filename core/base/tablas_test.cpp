@@ -163,6 +163,11 @@ TEST_F(TablasTest, AbrirTablaShowsTheMessageOfTheEngineCode) {
   EXPECT_EQ(MensajeErrorApertura(10061), 520);
   EXPECT_EQ(MensajeErrorApertura(plat::err::Other), 524);
   EXPECT_EQ(MensajeErrorApertura(plat::err::ServerUnreachable), 527);
+  // A folder that can only be read is not blamed on the path: its words say what is wrong.
+  EXPECT_EQ(MensajeErrorApertura(plat::err::ReadOnly), 2882);
+  EXPECT_EQ(TextoMensajeFmt(2882, {"TBCLIENT"}),
+            "No es posible escribir en la carpeta de datos de la tabla TBCLIENT: la carpeta es de solo lectura, la "
+            "ruta es correcta. Pida a quien administra el equipo permiso de escritura sobre esa carpeta.");
 }
 
 // A station whose database server stops: the user is told plainly that the server cannot be

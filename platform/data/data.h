@@ -118,6 +118,8 @@ constexpr int Other = 10759;             // anything else the database reported
 constexpr int NoAccess = 10760;          // the data file is there but cannot be read and written
 constexpr int ServerUnreachable = 10761; // the database server cannot be reached, or the session with it was lost
 constexpr int TextTooLong = 10762;       // a text longer than its field, given to a table that refuses long texts
+constexpr int DiskFull = 10763;          // the disk of the data (or the server's) has no room left for a write
+constexpr int ReadOnly = 10764;          // the data folder or its file can be read but not written
 }  // namespace err
 
 class DataError : public std::runtime_error {

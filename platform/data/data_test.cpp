@@ -1431,8 +1431,34 @@ TEST_F(DataTest, NumbersOutOfAFieldsRangeAreRefused) {
   }
 }
 
-// A folder the program may read but not write is an access problem (520), not a damaged table
-// (523): the operator must not be sent to repair good data.
+// A disk with no room left is a fault of its own, neither a wrong path nor a damaged file: the
+// person mends it by freeing space. The engine is held to the pages it has.
+TEST_F(DataTest, AFullDiskIsAFaultOfItsOwn) {
+  if (EnServidor()) GTEST_SKIP() << "the server's disk is the server's";
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "0001", "Uno");
+  QSqlQuery q(plat::Database::Connection(folder));
+  ASSERT_TRUE(q.exec("PRAGMA page_count") && q.next());
+  const int paginas = q.value(0).toInt();
+  ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(paginas)));
+  int codigo = 0;
+  QString texto;
+  try {
+    for (int i = 0; i < 5000; ++i) Add(t, QStringLiteral("%1").arg(1000 + i), QStringLiteral("Cliente número %1").arg(i));
+  } catch (const DataError &e) {
+    codigo = e.code();
+    texto = e.message();
+    t.cancel();
+  }
+  ASSERT_TRUE(q.exec("PRAGMA max_page_count = 1073741823"));
+  EXPECT_EQ(codigo, err::DiskFull) << texto.toStdString();
+  EXPECT_TRUE(texto.contains("full")) << texto.toStdString();
+}
+
+// A data file the program may read but not write is an access problem (2496), and a folder it may
+// read but not write is said as such (2882), neither a wrong path (520) nor a damaged table (523):
+// the operator must not be sent to repair good data nor to look for it elsewhere.
 TEST_F(DataTest, AReadOnlyFolderIsAnAccessErrorNotADamagedFile) {
   if (EnServidor()) GTEST_SKIP() << "the server's rights are the server's";
   Table t(folder, "TBCLIENT");
@@ -1447,14 +1473,19 @@ TEST_F(DataTest, AReadOnlyFolderIsAnAccessErrorNotADamagedFile) {
   junk.close();
   struct Caso {
     QString carpeta;
-    bool soloLectura;
+    bool carpetaSoloLectura;
+    bool archivoSoloLectura;
     int codigo;
-  } casos[] = {{folder, true, err::NoAccess}, {otra.path(), false, err::FileDamaged}};
+  } casos[] = {{folder, true, true, err::NoAccess},
+               // The file may be written but its folder, where the journal goes, may not: the
+               // folder is said to be read-only, not the path to be wrong.
+               {folder, true, false, err::ReadOnly},
+               {otra.path(), false, false, err::FileDamaged}};
   for (const Caso &c : casos) {
     // Readable by all, writable by nobody (or by all); root writes anyway, so the child is an
     // ordinary user.
-    QFile::setPermissions(c.carpeta, QFile::Permissions(c.soloLectura ? 0x5555 : 0x7777));
-    QFile::setPermissions(c.carpeta + "/tarsel.db", QFile::Permissions(c.soloLectura ? 0x4444 : 0x6666));
+    QFile::setPermissions(c.carpeta, QFile::Permissions(c.carpetaSoloLectura ? 0x5555 : 0x7777));
+    QFile::setPermissions(c.carpeta + "/tarsel.db", QFile::Permissions(c.archivoSoloLectura ? 0x4444 : 0x6666));
     // The lock file stays writable, so that it is the database itself that cannot be written.
     QFile::setPermissions(c.carpeta + "/tarsel.lck", QFile::Permissions(0x6666));
     int tubo[2];

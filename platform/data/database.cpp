@@ -121,14 +121,15 @@ int ClassifySql(const QString &nativeCode, const QString &text) {
     case SQLITE_LOCKED: return err::Busy;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return err::FileDamaged;
-    // A folder or file that cannot be written, or a disk that fails, is a path problem, not
-    // a damaged table: nothing would be gained by repairing good data.
+    // A file that cannot be opened, or a disk that fails, is a path problem, not a damaged
+    // table: nothing would be gained by repairing good data. A full disk and a folder that can
+    // only be read are not the path's fault, and the person mends each in a way of its own.
     case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
-    case SQLITE_IOERR:
-    case SQLITE_FULL: return err::BadPath;
+    case SQLITE_IOERR: return err::BadPath;
+    case SQLITE_READONLY: return err::ReadOnly;
+    case SQLITE_FULL: return err::DiskFull;
     case SQLITE_CONSTRAINT: return err::KeyViolation;
     default: return err::Other;
   }
@@ -706,7 +707,12 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create, bool e
     QSqlDatabase::removeDatabase(f->connection);
     throw DataError(code, why);
   };
-  if (!f->db.open()) fail(err::BadPath, f->db.lastError().text());
+  // A folder that is there but cannot be written is not a wrong path: the person mends it with
+  // rights, not by looking for the data elsewhere.
+  auto reason = [&](int code) {
+    return code == err::BadPath && QFileInfo(key).isDir() && !QFileInfo(key).isWritable() ? err::ReadOnly : code;
+  };
+  if (!f->db.open()) fail(reason(err::BadPath), f->db.lastError().text());
   const QVariant h = f->db.driver()->handle();
   if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) fail(err::Other, "QSQLITE sin manejador");
   f->handle = *static_cast<sqlite3 *const *>(h.constData());
@@ -717,17 +723,17 @@ std::shared_ptr<Folder> AcquireFolder(const QString &folder, bool create, bool e
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next()) {
       const QSqlError e = q.lastError();
       const int code = ClassifySql(e.nativeErrorCode(), e.text());
-      fail(code == err::Busy ? err::TableInUse : code, e.text());
+      fail(code == err::Busy ? err::TableInUse : reason(code), e.text());
     }
     // WAL needs its side files in the folder: a folder that cannot be written leaves the
     // file in its old journal mode, and every later write would fail.
     if (q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
-      fail(err::BadPath, QStringLiteral("No es posible escribir en la carpeta de datos %1").arg(key));
+      fail(err::ReadOnly, QStringLiteral("No es posible escribir en la carpeta de datos %1").arg(key));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     // Reading the schema proves the file is a database.
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
       const QSqlError e = q.lastError();
-      fail(ClassifySql(e.nativeErrorCode(), e.text()), e.text());
+      fail(reason(ClassifySql(e.nativeErrorCode(), e.text())), e.text());
     }
   }
   all.insert(key, f);

@@ -357,6 +357,9 @@ int ClassifyServer(const QString &state) {
       state == QLatin1String("57014"))
     return err::Busy;
   if (state == QLatin1String("42501")) return err::NoAccess;
+  // The server's disk is full (disk_full), or it takes no writes (read_only_sql_transaction).
+  if (state == QLatin1String("53100")) return err::DiskFull;
+  if (state == QLatin1String("25006")) return err::ReadOnly;
   // The connection failed, or the server is going down: the server cannot be reached.
   if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))) return err::ServerUnreachable;
   if (state.isEmpty()) return err::BadPath;
