@@ -584,14 +584,16 @@ void ReportesCompras::EncabezadosYCuentasDelMes() {
     EXPECT_NEAR(campo("Contado"), e.contado, 1e-6);
     EXPECT_NEAR(campo("Crédito"), e.credito, 1e-6);
   }
-  // The payables: A-101 36.01 net + 3.99 tax, less the debit note's 18.57; B-7 100 + 16; C-55 none.
+  // The payables: A-101 36.01 net + 3.99 tax, less the debit note's 18.57, a part of the purchase like
+  // a payment: its net is 18.57 x 36.01 / 40.00 = 16.717 -> 16.72 and its tax the rest, 1.85 (the
+  // goods' own tax stays on the return); B-7 100 + 16; C-55 none.
   EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"),
               36.01, 1e-6);
   EXPECT_NEAR(Num("SELECT \"Impuesto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"),
               3.99, 1e-6);
   EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'FCM'"), 21.43, 1e-6);
-  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 16.63, 1e-6);
-  EXPECT_NEAR(Num("SELECT Impuesto FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 1.94, 1e-6);
+  EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 16.72, 1e-6);
+  EXPECT_NEAR(Num("SELECT Impuesto FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 1.85, 1e-6);
   EXPECT_NEAR(Num("SELECT \"Monto total\" FROM TRCXP WHERE Documento = 'A-101' AND \"Tipo documento\" = 'NDB'"), 18.57, 1e-6);
   EXPECT_NEAR(Num("SELECT \"Monto neto\" FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'FCM'"), 100, 1e-6);
   EXPECT_NEAR(Num("SELECT Saldo FROM TRCXP WHERE Documento = 'B-7' AND \"Tipo documento\" = 'FCM'"), 87, 1e-6);
