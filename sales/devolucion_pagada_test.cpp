@@ -550,6 +550,14 @@ struct DevueltoVenta {
   const char *producto;
   double cantidad;
 };
+// The exempt product PX that the column tables return beside the taxed ones.
+void ProductoExento(const QString &carpeta) {
+  Fila(carpeta, "TBINVENT", {{"Id", "PX"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto exento"}, {"Precio máximo", 50}, {"Costo actual", 20},
+                             {"Costo promedio", 20}, {"Impuesto", 0}, {"Exento de Impuesto", true},
+                             {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+}
+
 struct CasoColumnasVenta {
   const char *nombre;
   double nota;
@@ -564,10 +572,7 @@ class DevolucionColumnaPorColumna : public DevolucionPagada, public ::testing::W
  protected:
   void SetUp() override {
     DevolucionPagada::SetUp();
-    Fila(carpeta, "TBINVENT", {{"Id", "PX"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
-                               {"Descripción", "Producto exento"}, {"Precio máximo", 50}, {"Costo actual", 20},
-                               {"Costo promedio", 20}, {"Impuesto", 0}, {"Exento de Impuesto", true},
-                               {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+    ProductoExento(carpeta);
   }
   static constexpr const char *kColumnas[] = {"\"Total con impuesto\"", "\"Total sin impuesto\"",
                                               "\"Base imp. contribuyente\"", "\"Impuesto contribuyente\""};
@@ -803,10 +808,7 @@ class SinImpuestoDeCaja : public DevolucionPagada, public ::testing::WithParamIn
  protected:
   void SetUp() override {
     DevolucionPagada::SetUp();
-    Fila(carpeta, "TBINVENT", {{"Id", "PX"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
-                               {"Descripción", "Producto exento"}, {"Precio máximo", 50}, {"Costo actual", 20},
-                               {"Costo promedio", 20}, {"Impuesto", 0}, {"Exento de Impuesto", true},
-                               {"Cantidad", 100}, {"Existencia Deposito 1", 100}});
+    ProductoExento(carpeta);
   }
 };
 
