@@ -25,6 +25,7 @@
 #include "documents/documento.h"
 #include "platform/data/server.h"
 #include "platform/inifile.h"
+#include "support/conexion_cortada.h"
 #include "support/hijo_prueba.h"
 #include "support/fixtures.h"
 
@@ -416,6 +417,33 @@ TEST_F(Documentos, AFullDiskOrAStoppedServerIsSaidInTheProgramsWordsAndTheEngine
     for (const QString &k : claves) textos << control.value("Errores", k);
     EXPECT_TRUE(textos.filter(c.motor).size() == 1) << textos.join('|').toStdString();
   }
+}
+
+// The server's connection cut in the middle of a save, as a server stop cuts it: the person reads
+// that the server stopped and the document was not saved, never the client library's words, which
+// go to the notes of the program's faults; and the document saved again, its server there, is
+// saved whole on the session made anew.
+TEST_F(Documentos, AServerStoppedDuringASaveIsSaidInTheProgramsWordsAndTheSaveMadeAgainIsKept) {
+  if (!plat::InstalledServer().valid()) GTEST_SKIP() << "only on a database server";
+  auto d = estacion->Nuevo();
+  bool cortada = false;
+  d->PasoGrabacion = [&](const char *p) {
+    if (QByteArray(p) == "lineas" && !cortada) cortada = tarsel_test::CortarConexion(carpeta);
+  };
+  EXPECT_EQ(Grabar(*d), 1091);
+  ASSERT_TRUE(cortada);
+  EXPECT_EQ(d->CausaFalla.toStdString(), TextoMensaje(2881).toStdString());
+  ASSERT_FALSE(d->FallaMotor.isEmpty());
+  const plat::IniDocument control = plat::IniFile::Load(contexto->ArchivoControl());
+  QStringList notas;
+  for (const QString &k : control.keys("Errores")) notas << control.value("Errores", k);
+  // A note is one line of the file: the client library's lines go on it side by side.
+  EXPECT_EQ(notas.join('|').toStdString(), QString(d->FallaMotor).replace('\n', ' ').toStdString());
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 0);
+
+  EXPECT_EQ(Grabar(*d), 0) << d->CausaFalla.toStdString();
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 1);
+  EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRIDOCPRU")").toInt(), 2);
 }
 
 TEST_F(Documentos, AFailureLogThatCannotBeWrittenRaises1092) {

@@ -87,6 +87,14 @@ void Forget(ServerConnection &c) {
   DropAhead(c);
 }
 
+// A session made anew holds none of the last one's statements: each is prepared again at its next
+// use, once, whether or not its preparation in the last one had failed.
+void NewSession(ServerConnection &c) {
+  ++c.session;
+  c.unprepared.clear();
+  c.stale = true;
+}
+
 void Enter(ServerConnection &c, PGconn *conn, const QString &table) {
   if (c.pipeline) return;
   if (!PQenterPipelineMode(conn)) Unreachable(conn, table);
@@ -300,8 +308,7 @@ PGconn *LiveServer(ServerConnection &c, const QString &table) {
     PQreset(conn);
     if (PQstatus(conn) != CONNECTION_OK) Unreachable(conn, table);
     if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn);
-    ++c.session;
-    c.stale = true;
+    NewSession(c);
   }
   if (c.stale) {
     c.renewing = true;
@@ -332,8 +339,7 @@ void ServerKeep(ServerConnection &c) {
     c.reconnecting = false;
     if (step != PGRES_POLLING_OK || PQstatus(conn) != CONNECTION_OK) return;  // still down: asked again
     if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn);
-    ++c.session;
-    c.stale = true;
+    NewSession(c);
     LiveServer(c, QString());  // the session's setting, the presence and the tables' locks
     return;
   }
