@@ -285,7 +285,7 @@ void TDocumento::Grabar() {
   // A fault the person can mend is told in the program's words; the engine's, which mean
   // nothing to them, go to the folder's error notes for whoever mends the program.
   auto causaDe = [&](const std::exception &e, const QString &texto) {
-    const QString palabras = PalabrasFallaGrabacion(e, principal->folder());
+    const QString palabras = PalabrasFallaGrabacion(e, principal->folder(), principal->tableName());
     if (palabras.isEmpty()) return texto;
     const auto *d = dynamic_cast<const plat::DataError *>(&e);
     FallaMotor = d ? DescribirFallaDatos(*d) : texto;

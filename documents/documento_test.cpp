@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -48,6 +49,20 @@ QSqlDatabase OtraEstacion(const QString &carpeta) {
   q.addBindValue(QString::fromUtf8(esquema.readAll()).trimmed());
   q.exec();
   return otra;
+}
+
+// A statement run at another station; false, with the server's words on the test's output, when
+// it fails.
+bool EnOtraEstacion(const QString &carpeta, const QString &sentencia) {
+  bool ok = false;
+  {
+    QSqlDatabase otra = OtraEstacion(carpeta);
+    QSqlQuery q(otra);
+    ok = q.exec(sentencia);
+    if (!ok) ADD_FAILURE() << sentencia.toStdString() << ": " << q.lastError().text().toStdString();
+  }
+  QSqlDatabase::removeDatabase("otra-estacion");
+  return ok;
 }
 
 struct TLineaPrueba {
@@ -374,41 +389,76 @@ TEST_F(Documentos, ACheckUnderTheLockRefusesTheSaveWithItsOwnMessage) {
   EXPECT_EQ(e->Numero, "0000000001");
 }
 
-// A full disk and a server stopped during the save are faults the person can mend: the save's
-// message is followed by the program's words for them (free space on the data's disk, save again
-// once the server is back), and the engine's own words go only to the notes of the program's
-// faults ("Errores"). The full disk is the engine's own on the embedded database: no page more.
-TEST_F(Documentos, AFullDiskOrAStoppedServerIsSaidInTheProgramsWordsAndTheEnginesAreNoted) {
-  if (plat::InstalledServer().valid()) GTEST_SKIP() << "the embedded database's pages and a server cut apart";
+// A full disk, a database that takes no writes and a server stopped during the save are faults the
+// person can mend: the save's message is followed by the program's words for them (free space on
+// the data's disk, ask for the right to write, save again once the server is back), and the
+// engine's own words go only to the notes of the program's faults ("Errores"). Besides the faults
+// given to a step, each engine is made to answer the save with its own: the embedded database held
+// to the pages it has or to reads only; the server answers a line written with its disk_full or
+// read_only_sql_transaction. The server's own disk is not filled: it is one for the whole run of
+// the tests, whose other programs save on it at the same time, and it has no limit of its own for
+// one folder's tables (only a tablespace on a file system of its own would fill, which takes a
+// mount).
+TEST_F(Documentos, AFullDiskAReadOnlyDatabaseOrAStoppedServerIsSaidInTheProgramsWordsAndTheEnginesAreNoted) {
+  const bool servidor = plat::InstalledServer().valid();
   const QString lleno = QStringLiteral("El disco donde están los datos ('%1') está lleno: el documento no quedó grabado. "
                                        "Libere espacio en ese disco y grábelo de nuevo.")
                             .arg(QDir::toNativeSeparators(carpeta));
+  const QString soloLectura = QStringLiteral("No es posible escribir en la carpeta de datos de la tabla %1: la carpeta es "
+                                             "de solo lectura, la ruta es correcta. Pida a quien administra el equipo "
+                                             "permiso de escritura sobre esa carpeta.");
   const QString detenido = QStringLiteral("El servidor de datos se detuvo durante la grabación: el documento no quedó "
                                           "grabado. Grábelo de nuevo cuando el servidor vuelva a estar en servicio.");
+  enum Origen { Paso, PaginasDelMotor, SoloLecturaDelMotor };
   struct Caso {
     const char *nombre;
-    int codigo;  // 0: the engine's own full disk
-    QString motor;
-    QString palabras;
+    Origen origen;
+    int codigo;        // a step's fault
+    QString estado;    // the server's answer to a line written
+    QString motor;     // the engine's words, noted
+    QString palabras;  // the program's
   };
-  QList<Caso> casos{{"disco lleno", plat::err::DiskFull, "could not extend file: No space left on device", lleno},
-                    {"servidor detenido", plat::err::ServerUnreachable,
-                     "server closed the connection unexpectedly", detenido}};
-  casos.append({"disco lleno del motor", 0, "database or disk is full", lleno});
+  const QList<Caso> casos{
+      {"disco lleno", Paso, plat::err::DiskFull, "", "could not extend file: No space left on device", lleno},
+      {"solo lectura", Paso, plat::err::ReadOnly, "", "cannot execute UPDATE in a read-only transaction",
+       soloLectura.arg("TRIDOCPRU")},
+      {"servidor detenido", Paso, plat::err::ServerUnreachable, "", "server closed the connection unexpectedly", detenido},
+      {"disco lleno del motor", PaginasDelMotor, 0, "disk_full",
+       servidor ? "could not extend file \"base/5/16384\": No space left on device" : "database or disk is full", lleno},
+      {"solo lectura del motor", SoloLecturaDelMotor, 0, "read_only_sql_transaction",
+       servidor ? "cannot execute INSERT in a read-only transaction" : "attempt to write a readonly database",
+       // The server refuses the line; the embedded database, the save's transaction before any of
+       // its tables: the words name the document's own.
+       soloLectura.arg(servidor ? "TRIDOCPRU" : "TRDOCPRU")}};
+  if (servidor)
+    EnOtraEstacion(carpeta, R"(CREATE FUNCTION "falla_linea"() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN )"
+                            R"(RAISE EXCEPTION USING ERRCODE = TG_ARGV[0], MESSAGE = TG_ARGV[1]; END $$)");
   int notas = 0;
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nombre);
-    auto d = estacion->Nuevo(QList<double>(c.codigo ? 2 : 400, 10.0));
-    if (c.codigo) {
+    auto d = estacion->Nuevo(QList<double>(c.origen == PaginasDelMotor ? 400 : 2, 10.0));
+    if (c.origen == Paso) {
       d->PasoGrabacion = [&c](const char *p) {
         if (QByteArray(p) == "lineas") throw plat::DataError(c.codigo, c.motor, "TRIDOCPRU");
       };
-    } else {
+    } else if (servidor) {
+      EnOtraEstacion(carpeta, QStringLiteral(R"(CREATE TRIGGER "falla" BEFORE INSERT ON "TRIDOCPRU" FOR EACH ROW )"
+                                             R"(EXECUTE FUNCTION "falla_linea"('%1', '%2'))")
+                                  .arg(c.estado, QString(c.motor).replace('\'', "''")));
+    } else if (c.origen == PaginasDelMotor) {
       Valor(QStringLiteral("PRAGMA max_page_count = %1").arg(Valor("PRAGMA page_count").toInt()));
+    } else {
+      Valor(QStringLiteral("PRAGMA query_only = 1"));
     }
     EXPECT_EQ(Grabar(*d), 1091);
-    if (!c.codigo) Valor(QStringLiteral("PRAGMA max_page_count = 1073741823"));
-    EXPECT_EQ(d->CausaFalla, c.palabras) << d->CausaFalla.toStdString();
+    if (c.origen != Paso && servidor) {
+      EnOtraEstacion(carpeta, R"(DROP TRIGGER "falla" ON "TRIDOCPRU")");
+    } else if (c.origen == PaginasDelMotor) {
+      Valor(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    } else if (c.origen == SoloLecturaDelMotor) {
+      Valor(QStringLiteral("PRAGMA query_only = 0"));
+    }
+    EXPECT_EQ(d->CausaFalla.toStdString(), c.palabras.toStdString());
     EXPECT_EQ(Valor(R"(SELECT COUNT(*) FROM "TRDOCPRU")").toInt(), 0);
     const plat::IniDocument control = plat::IniFile::Load(contexto->ArchivoControl());
     const QStringList claves = control.keys("Errores");

@@ -17,9 +17,10 @@ bool EsServidorPerdido(const std::exception &falla) {
 
 ETarsel ServidorPerdido() { return ETarsel(TextoMensaje(527), 527); }
 
-QString PalabrasFallaGrabacion(const std::exception &falla, const QString &carpeta) {
+QString PalabrasFallaGrabacion(const std::exception &falla, const QString &carpeta, const QString &tabla) {
   const auto *d = dynamic_cast<const plat::DataError *>(&falla);
   if (d && d->code() == plat::err::DiskFull) return TextoMensajeFmt(2880, {QDir::toNativeSeparators(carpeta)});
+  if (d && d->code() == plat::err::ReadOnly) return TextoMensajeFmt(2882, {d->table().isEmpty() ? tabla : d->table()});
   if (EsServidorPerdido(falla)) return TextoMensaje(2881);
   return QString();
 }

@@ -15,8 +15,10 @@ bool EsServidorPerdido(const std::exception &falla);
 
 // What the person can do about a failed save, in the program's words, when the engine's fault
 // is one they can mend: a full disk under `carpeta` (2880), the server that stopped during the
-// save (2881). Empty for any other fault, whose own text is all there is to say.
-QString PalabrasFallaGrabacion(const std::exception &falla, const QString &carpeta);
+// save (2881), data that take no writes (2882), named by the table the save met them at, or by
+// `tabla`, the save's own, when they refused the save before any table. Empty for any other
+// fault, whose own text is all there is to say.
+QString PalabrasFallaGrabacion(const std::exception &falla, const QString &carpeta, const QString &tabla);
 
 // The server that cannot be reached, as an object raises it: ETarsel 527.
 ETarsel ServidorPerdido();
