@@ -309,6 +309,24 @@ class FechasVentanas : public ::testing::Test {
            return TAbierta{std::unique_ptr<QWidget>(f), f ? f->EEmision : nullptr, [] { return false; },
                            [f] { return f->Cuenta()->Emision.date(); }};
          }},
+        {"receivables, Vence",
+         [] {
+           TFCuentasForm *f = nullptr;
+           EXPECT_TRUE(AbrirVentanaCuentas(new TCXC, false, &f));
+           // Only a debit note falls due: it is chosen after the customer's code, as a person
+           // chooses it, and left.
+           if (f && tarsel_test::ActivarVentana(f)) {
+             tarsel_test::TeclearSobre(f->EID, QStringLiteral("NC1"));
+             tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+             EXPECT_EQ(QApplication::focusWidget(), f->cbTipoOperacion);
+             QTest::keyClick(f->cbTipoOperacion, Qt::Key_Down);
+             EXPECT_EQ(f->cbTipoOperacion->currentIndex(), 1);
+             tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+             EXPECT_TRUE(f->EVence->isEnabled());
+           }
+           return TAbierta{std::unique_ptr<QWidget>(f), f ? f->EVence : nullptr, [] { return false; },
+                           [f] { return f->Cuenta()->Vence.date(); }};
+         }},
     };
   }
 
