@@ -217,7 +217,9 @@ void TFormaMantenimiento::BrowseBtnClick() {
   cargando_ = true;
   EID->setFocus();
   cargando_ = false;
-  objeto_->BrowseMaestro();
+  // A lookup cancelled, or one that could not be read (and said so), chose nothing: the code the
+  // box holds is not read in its place, which with the server gone said it a second time.
+  if (!objeto_->BrowseMaestro()) return;
   EID->setText(objeto_->Id());
   if (objeto_->Id().isEmpty()) return;
   // Moving on leaves the code box, which loads the record; the lookup window may still be

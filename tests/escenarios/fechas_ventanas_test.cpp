@@ -211,6 +211,26 @@ class FechasVentanas : public ::testing::Test {
             }};
   }
 
+  // "Cuentas por Cobrar" with the customer's code typed and left: its dates come after it. Only a
+  // debit note falls due: for "Vence" it is chosen in its list, as a person chooses it, and left.
+  static TAbierta Cuentas(bool vence) {
+    TFCuentasForm *f = nullptr;
+    EXPECT_TRUE(AbrirVentanaCuentas(new TCXC, false, &f));
+    if (f && tarsel_test::ActivarVentana(f)) {
+      tarsel_test::TeclearSobre(f->EID, QStringLiteral("NC1"));
+      tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+      if (vence) {
+        EXPECT_EQ(QApplication::focusWidget(), f->cbTipoOperacion);
+        QTest::keyClick(f->cbTipoOperacion, Qt::Key_Down);
+        EXPECT_EQ(f->cbTipoOperacion->currentIndex(), 1);
+        tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+        EXPECT_TRUE(f->EVence->isEnabled());
+      }
+    }
+    return TAbierta{std::unique_ptr<QWidget>(f), f ? (vence ? f->EVence : f->EEmision) : nullptr, [] { return false; },
+                    [f, vence] { return vence ? f->Cuenta()->Vence.date() : f->Cuenta()->Emision.date(); }};
+  }
+
   // The till with one TUERCA, 29.40, on its payment page: 9.40 in cash and 20.00 on credit,
   // whose due date opens.
   TAbierta Caja() {
@@ -297,18 +317,8 @@ class FechasVentanas : public ::testing::Test {
         {"sales book, first day", reporte(4525, "FechaDesde")},
         {"cash closing, first day", reporte(4400, "FechaDesde")},
         {"cash closing, last day", reporte(4400, "FechaHasta")},
-        {"receivables, Emisión",
-         [] {
-           TFCuentasForm *f = nullptr;
-           EXPECT_TRUE(AbrirVentanaCuentas(new TCXC, false, &f));
-           // The dates come after the customer's code.
-           if (f && tarsel_test::ActivarVentana(f)) {
-             tarsel_test::TeclearSobre(f->EID, QStringLiteral("NC1"));
-             tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
-           }
-           return TAbierta{std::unique_ptr<QWidget>(f), f ? f->EEmision : nullptr, [] { return false; },
-                           [f] { return f->Cuenta()->Emision.date(); }};
-         }},
+        {"receivables, Emisión", [] { return Cuentas(false); }},
+        {"receivables, Vence", [] { return Cuentas(true); }},
     };
   }
 

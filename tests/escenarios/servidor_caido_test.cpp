@@ -549,6 +549,41 @@ TEST_F(ServidorCaido, LaPrimeraAccionDeCadaMaestroDice527UnaVezYLoQueLeeSeLeeAlV
   }
 }
 
+// A product just saved leaves its code in the code box and the window emptied. F12 there with
+// the server stopped says so once: the lookup that could not be read loads nothing, where it once
+// went on to read the code the box still held and said it a second time.
+TEST_F(ServidorCaido, TrasGuardarUnProductoF12ConElServidorDetenidoDice527UnaVez) {
+  ASSERT_TRUE(tarsel_test::EscribirSql(
+      carpeta_, "UPDATE TBINVENT SET \"Proveedor principal\" = 'PR1', \"Proveedor secundario\" = 'PR1' WHERE Id = 'P1'"));
+  QPointer<QWidget> v = AbrirVentana(QStringLiteral("mnInvProdTer"));
+  ASSERT_TRUE(v);
+  QPointer<QLineEdit> caja = v->findChild<QLineEdit *>(QStringLiteral("EID"));
+  QPointer<QLineEdit> nombre = v->findChild<QLineEdit *>(QStringLiteral("EDESCRIPCION"));
+  ASSERT_TRUE(caja && nombre);
+  ASSERT_TRUE(tarsel_test::ActivarVentana(v->window()));
+  tarsel_test::TeclearSobre(caja, QStringLiteral("P1"));
+  tarsel_test::TeclasDelTeclado(QStringLiteral("\n"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nombre->text() == QStringLiteral("TORNILLO 3/8"); }, tarsel_test::kPlazoVentanaMs));
+  const QList<int> guardado = Cajas([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9); }, 0);
+  EXPECT_EQ(guardado, QList<int>{}) << Texto(guardado);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nombre->text().isEmpty(); }, tarsel_test::kPlazoVentanaMs)) << "not saved";
+  EXPECT_EQ(caja->text(), QStringLiteral("P1"));
+  int vistas = 0;
+  QTimer vigia;
+  ContarBusquedas(vigia, vistas);
+  Servidor().stop();
+  const QList<int> caido = Cajas([&] {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    static_cast<void>(tarsel_test::EventosAtendidos());
+  }, 1);
+  EXPECT_EQ(caido, QList<int>{527}) << Texto(caido);
+  EXPECT_EQ(vistas, 0);
+  ASSERT_TRUE(v && v->isVisible()) << "the window went";
+  EXPECT_EQ(caja->text(), QStringLiteral("P1"));
+  ASSERT_TRUE(Servidor().start()) << Servidor().error().toStdString();
+  CerrarVentanas();
+}
+
 // The "..." of the invoices' own load dialogs (F8) looks the kind's documents up: with the server
 // stopped it says so once and the lookup does not open; once the server is back it opens.
 TEST_F(ServidorCaido, ElBotonDeBusquedaDelDialogoDeCargaDice527UnaVezYNoAbre) {
