@@ -308,6 +308,17 @@ bool TCajaFecha::DejarPara(QWidget *) {
 void TCajaFecha::focusOutEvent(QFocusEvent *e) {
   // Switching to another window or opening a menu (the calendar) is not leaving the box; nor is
   // its window being hidden, or a move while a check of its window runs or its message is open.
+  if (e->reason() == Qt::ActiveWindowFocusReason && diaParcial_ >= 0) {
+    // The window went to the back, and a day of one digit still waits for the keys that end it
+    // once it comes forward: the date edit shows its date again meanwhile, and the digit typed
+    // alone is put back where it was.
+    const int parcial = diaParcial_;
+    QDateEdit::focusOutEvent(e);
+    diaParcial_ = parcial;
+    PonerTexto(QString::number(parcial) + lineEdit()->text().mid(2));
+    lineEdit()->setCursorPosition(1);
+    return;
+  }
   CompletarDia();
   QWidget *destino = QApplication::focusWidget();
   const bool sale = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason &&

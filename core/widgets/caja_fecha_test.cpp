@@ -319,4 +319,35 @@ TEST(CajaFecha, UnModificadorPulsadoSoloNoCambiaNada) {
   }
 }
 
+// The window going to the back and coming forward again (another window, the window manager's
+// own doing) is not leaving the box: a day of one digit still waits for its "/" or its second
+// digit. It once ended there as the day alone, and the "/" after it skipped the month: 2/3/2024
+// became the 3rd of February of the year 0.
+TEST(CajaFecha, LaVentanaQueSeVaYVuelveNoTerminaElDia) {
+  const struct {
+    const char *antes, *despues;
+    QDate fecha;
+  } casos[] = {{"2", "/3/2024", QDate(2024, 3, 2)},
+               {"1", "5/3/2024", QDate(2024, 3, 15)},
+               {"05/", "3/2024", QDate(2024, 3, 5)}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(std::string(c.antes) + " | " + c.despues);
+    tarsel_test::ScriptedDialogs cajas;
+    VentanaConFecha v(QDate(2024, 4, 7));
+    ASSERT_TRUE(v.Abrir());
+    v.fecha->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), v.fecha);
+    tarsel_test::TeclasDelTeclado(QString::fromLatin1(c.antes));
+    QFocusEvent fuera(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(v.fecha, &fuera);
+    QFocusEvent dentro(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(v.fecha, &dentro);
+    tarsel_test::TeclasDelTeclado(QString::fromLatin1(c.despues));
+    EXPECT_EQ(v.fecha->text().toStdString(), c.fecha.toString(QStringLiteral("dd/MM/yyyy")).toStdString());
+    tarsel_test::TeclasDelTeclado(QStringLiteral("\t"));
+    EXPECT_EQ(v.fecha->date(), c.fecha);
+    EXPECT_TRUE(cajas.shown().isEmpty());
+  }
+}
+
 }  // namespace
