@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/base/contexto.h"
-#include "core/base/esquema.h"
 #include "core/base/formato_numerico.h"
 #include "core/base/impuestos.h"
 #include "core/base/mensajes.h"
@@ -23,9 +22,7 @@ bool UsuarioPermiteExistenciaCero() {
 }
 
 // Field names longer than the engine keeps are stored cut; the catalogue name is used here.
-plat::Field Campo(plat::Table *t, const char *nombre) {
-  return t->field(NombreCampoAlmacenado(QString::fromUtf8(nombre)));
-}
+plat::Field Campo(plat::Table *t, const char *nombre) { return CampoTabla(*t, nombre); }
 QString Texto(plat::Table *t, const char *nombre) { return Campo(t, nombre).asString(); }
 double Real(plat::Table *t, const char *nombre) { return Campo(t, nombre).asFloat(); }
 bool Bandera(plat::Table *t, const char *nombre) { return LeerBandera(Texto(t, nombre)); }
@@ -226,8 +223,9 @@ bool TInventarioItem::CargarDeInventario() {
   PrecioMayor = Real(inv, "Precio mayor");
   PrecioMinimo = Real(inv, "Precio mínimo");
   PrecioEmpaque = Real(inv, "Precio empaque");
-  for (int n = 1; n <= 5; ++n)
-    Ubicaciones[n - 1] = inv->field(QStringLiteral("Ubicación %1").arg(n)).asString();
+  static constexpr const char *kUbicaciones[] = {"Ubicación 1", "Ubicación 2", "Ubicación 3", "Ubicación 4",
+                                                 "Ubicación 5"};
+  for (int n = 1; n <= 5; ++n) Ubicaciones[n - 1] = Texto(inv, kUbicaciones[n - 1]);
   Compuesto = Bandera(inv, "Compuesto");
   DetallarPartes = Bandera(inv, "Detallar partes en compuesto");
   MostrarPrecioPartes = Bandera(inv, "Mostrar precio en partes");
@@ -243,9 +241,14 @@ bool TInventarioItem::CargarDeInventario() {
     } else {
       Existencias[0] = Real(inv, "Cantidad");
       UnidadesSueltas[0] = Real(inv, "Unidades");
+      static constexpr const char *kExistencias[] = {"Existencia Deposito 1", "Existencia Deposito 2",
+                                                     "Existencia Deposito 3", "Existencia Deposito 4",
+                                                     "Existencia Deposito 5"};
+      static constexpr const char *kUnidades[] = {"Unidades Deposito 1", "Unidades Deposito 2", "Unidades Deposito 3",
+                                                  "Unidades Deposito 4", "Unidades Deposito 5"};
       for (int n = 1; n <= 5; ++n) {
-        Existencias[n] = inv->field(QStringLiteral("Existencia Deposito %1").arg(n)).asFloat();
-        UnidadesSueltas[n] = inv->field(QStringLiteral("Unidades Deposito %1").arg(n)).asFloat();
+        Existencias[n] = Real(inv, kExistencias[n - 1]);
+        UnidadesSueltas[n] = Real(inv, kUnidades[n - 1]);
       }
     }
     CantidadMinima = Real(inv, "Cantidad mínima");

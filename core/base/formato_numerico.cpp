@@ -30,12 +30,34 @@ bool TextoANumero(const QString &texto, double &valor) {
 }
 
 QString CifraConMiles(const QString &texto) {
-  static const QRegularExpression re(QStringLiteral("^(\\s*[+-]?)(\\d+)(\\.\\d+\\s*)$"));
-  const QRegularExpressionMatch m = re.match(texto);
-  if (!m.hasMatch()) return texto;
-  QString entero = m.captured(2);
-  for (qsizetype i = entero.size() - 3; i > 0; i -= 3) entero.insert(i, SeparadorMiles());
-  return m.captured(1) + entero + m.captured(3);
+  // Blanks and a sign, the whole digits, "." and the decimals, blanks: the digits and blanks of
+  // the C locale. Read by hand: every figure of a grid passes here as it is written.
+  const auto blanco = [](QChar c) { return c == QLatin1Char(' ') || (c.unicode() >= 9 && c.unicode() <= 13); };
+  const auto cifra = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+  const qsizetype n = texto.size();
+  qsizetype i = 0;
+  while (i < n && blanco(texto[i])) ++i;
+  if (i < n && (texto[i] == QLatin1Char('+') || texto[i] == QLatin1Char('-'))) ++i;
+  const qsizetype inicio = i;
+  while (i < n && cifra(texto[i])) ++i;
+  const qsizetype fin = i;
+  if (fin == inicio || i == n || texto[i] != QLatin1Char('.')) return texto;
+  const qsizetype decimales = ++i;
+  while (i < n && cifra(texto[i])) ++i;
+  if (i == decimales) return texto;
+  while (i < n && blanco(texto[i])) ++i;
+  if (i != n) return texto;
+  const qsizetype largo = fin - inicio;
+  if (largo <= 3) return texto;
+  QString r;
+  r.reserve(n + (largo - 1) / 3);
+  r.append(QStringView(texto).first(inicio));
+  for (qsizetype k = 0; k < largo; ++k) {
+    if (k > 0 && (largo - k) % 3 == 0) r.append(SeparadorMiles());
+    r.append(texto[inicio + k]);
+  }
+  r.append(QStringView(texto).sliced(fin));
+  return r;
 }
 
 QString MontoConMiles(long double x) { return CifraConMiles(FormatearMonto(x)); }

@@ -41,8 +41,19 @@ TEST(FormatoNumerico, UnaCifraLlevaSusSeparadoresDeMiles) {
                {"0000012345", "0000012345"},
                {"P1", "P1"},
                {"", ""},
-               {"2*3.5", "2*3.5"}};
+               {"2*3.5", "2*3.5"},
+               {"  +1234.5 ", "  +1,234.5 "},
+               {"\t-12345.67\n", "\t-12,345.67\n"},
+               {"1234.", "1234."},
+               {".50", ".50"},
+               {"12 345.5", "12 345.5"},
+               {"1234.5x", "1234.5x"},
+               {"--1234.5", "--1234.5"},
+               {"\xa0" "1234.5", "\xa0" "1234.5"}};
   for (const auto &c : casos) EXPECT_EQ(CifraConMiles(QString::fromLatin1(c.texto)), QString::fromLatin1(c.mostrado)) << c.texto;
+  // Digits of other scripts are not the program's figures.
+  const QString arabigas = QString::fromUtf8("\u0661\u0662\u0663\u0664.\u0665");
+  EXPECT_EQ(CifraConMiles(arabigas), arabigas);
 }
 
 // An amount a window or a message shows: rounded to the cent as the program rounds it, with its

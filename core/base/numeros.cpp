@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
@@ -53,7 +54,36 @@ QString FormatoFijo(long double x, int decimales) {
   return r;
 }
 
-QString FormatearMonto(long double x) { return FormatoFijo(x, 2); }
+namespace {
+
+// The whole cents of |x| where they are plain to see, without printing it: away from a half cent
+// (where the amount's 18 printed digits decide) and within what a double holds in whole cents,
+// the printed amount's rounding is the plain one on the cents. Elsewhere, none.
+std::optional<long long> CentimosALaVista(long double x) {
+  const long double centimos = std::fabs(x * 100.0L);
+  if (!(centimos < 4.0e15L)) return std::nullopt;
+  const long double entero = std::floor(centimos);
+  const long double resto = centimos - entero;
+  if (std::fabs(resto - 0.5L) <= centimos * 1.0e-15L) return std::nullopt;
+  return static_cast<long long>(resto > 0.5L ? entero + 1 : entero);
+}
+
+}  // namespace
+
+QString FormatearMonto(long double x) {
+  // Amounts are written all the time (each figure of a grid, the display): from their cents
+  // where those are plain, the value printed only near a half cent.
+  const std::optional<long long> n = CentimosALaVista(x);
+  if (!n) return FormatoFijo(x, 2);
+  char buf[32];
+  char *p = buf;
+  if (x < 0 && *n != 0) *p++ = '-';
+  p = std::to_chars(p, buf + sizeof buf, *n / 100).ptr;
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + *n % 100 / 10);
+  *p++ = static_cast<char>('0' + *n % 10);
+  return QString::fromLatin1(buf, p - buf);
+}
 
 QString FormatoSinCeros(long double x, int maximo) {
   QString r = FormatoFijo(x, maximo);
@@ -68,16 +98,10 @@ double RedondearDosDecimales(long double x) {
   // Saves round every amount many times: away from a half cent the printed amount's rounding is
   // the plain one on the cents, so only near a half (where the amount's 18 printed digits decide)
   // or beyond what a double holds in whole cents is the amount printed and read back.
-  const long double centimos = std::fabs(x * 100.0L);
-  if (centimos < 4.0e15L) {
-    const long double entero = std::floor(centimos);
-    const long double resto = centimos - entero;
-    if (std::fabs(resto - 0.5L) > centimos * 1.0e-15L) {
-      const long double n = resto > 0.5L ? entero + 1 : entero;
-      if (n == 0) return 0.0;
-      const double r = static_cast<double>(n) / 100.0;
-      return x < 0 ? -r : r;
-    }
+  if (const std::optional<long long> n = CentimosALaVista(x)) {
+    if (*n == 0) return 0.0;
+    const double r = static_cast<double>(*n) / 100.0;
+    return x < 0 ? -r : r;
   }
   bool ok = false;
   const double r = FormatearMonto(x).left(30).toDouble(&ok);

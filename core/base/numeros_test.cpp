@@ -28,9 +28,11 @@ TEST(Numeros, RedondearDosDecimales) {
   for (const auto &c : casos) EXPECT_EQ(RedondearDosDecimales(c.x), c.esperado) << static_cast<double>(c.x);
 }
 
-// Rounding an amount gives the amount as printed, read back: near every half cent (a few units
-// in the last place either side) and over a spread of magnitudes and signs.
-TEST(Numeros, RedondearDosDecimalesEsElMontoImpreso) {
+namespace {
+
+// Amounts near every half cent (a few units in the last place either side) and over a spread of
+// magnitudes, all positive.
+std::vector<long double> MontosCercaDeMediosCentimos() {
   std::vector<long double> valores;
   for (long double base : {0.005L, 1.005L, 2.675L, 99.995L, 1234.565L, 987654.325L, 12345678901.235L}) {
     long double arriba = base, abajo = base;
@@ -47,8 +49,25 @@ TEST(Numeros, RedondearDosDecimalesEsElMontoImpreso) {
   for (int i = 0; i < 400; ++i, x *= 1.0973L) valores.push_back(x + i * 0.0025L);
   valores.push_back(5e15L + 0.125L);
   valores.push_back(1e25L);
-  for (long double v : valores)
+  return valores;
+}
+
+}  // namespace
+
+// Rounding an amount gives the amount as printed, read back, with either sign.
+TEST(Numeros, RedondearDosDecimalesEsElMontoImpreso) {
+  for (long double v : MontosCercaDeMediosCentimos())
     for (long double s : {v, -v}) EXPECT_EQ(RedondearDosDecimales(s), FormatearMonto(s).toDouble()) << static_cast<double>(s);
+}
+
+// An amount is written as any figure with two decimals is: its 18 significant digits decide the
+// cent, whichever way the amount's text is made.
+TEST(Numeros, FormatearMontoEsElFormatoFijoConDosDecimales) {
+  std::vector<long double> valores = MontosCercaDeMediosCentimos();
+  for (long double v : {0.0L, 1e-20L, 0.0049999L, 0.001L, 9.999L, 999999999999.99L, 39999999999999.99L, 4e13L + 0.005L})
+    valores.push_back(v);
+  for (long double v : valores)
+    for (long double s : {v, -v}) EXPECT_EQ(FormatearMonto(s), FormatoFijo(s, 2)) << static_cast<double>(s);
 }
 
 TEST(Numeros, FormatearMonto) {

@@ -107,7 +107,7 @@ void TPuntoDeVentaForm::AsignarDocumento(TPuntodeVenta *documento) {
   documento->Interfaz = interfaz_;
   documento->AlCalcularVuelto = [this](double vuelto) {
     TextoMonto->setText(QStringLiteral("Vuelto"));
-    TextoMonto->setProperty("Tag", 1);
+    vueltoEnPanel_ = true;
     Monto->setText(Moneda(vuelto) + QStringLiteral("  "));
   };
   ConectarImpresionVentas(*documento);

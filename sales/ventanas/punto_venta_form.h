@@ -142,6 +142,11 @@ class TPuntoDeVentaForm : public TVentanaDocumento {
     double total = 0, monto = 0;
   };
   std::optional<TItemMostrado> itemMostrado_;
+  // The amount panel shows the change just given (not the total): the cashier's next key in the
+  // grid brings the total back, and nothing else writes over it meanwhile.
+  bool vueltoEnPanel_ = false;
+  // The panel and the display with the sale's total `total`, already worked out.
+  void MostrarTotal(double total);
   // The window's parts, built by the constructor.
   void CrearBarra();
   QWidget *CrearCabecera(QWidget *padre);

@@ -115,8 +115,12 @@ void TPuntoDeVentaForm::ActualizarFilaActual() {
 }
 
 void TPuntoDeVentaForm::ActualizarDisplay() {
-  if (!Documento || TextoMonto->property("Tag").toInt() == 1) return;
-  const double total = Documento->TotalOperacion();
+  if (!Documento || vueltoEnPanel_) return;
+  MostrarTotal(Documento->TotalOperacion());
+}
+
+void TPuntoDeVentaForm::MostrarTotal(double total) {
+  if (!Documento || vueltoEnPanel_) return;
   Monto->setText(Moneda(total) + QStringLiteral("  "));
   int fila = ItemsGrid->Row();
   TInventarioItemVenta *l = LineaDeFila(fila);
@@ -135,7 +139,7 @@ void TPuntoDeVentaForm::ActualizarDisplay() {
 
 void TPuntoDeVentaForm::RestaurarPanel() {
   TextoMonto->setText(QStringLiteral("Total"));
-  TextoMonto->setProperty("Tag", 0);
+  vueltoEnPanel_ = false;
   Monto->setText(Moneda(Documento ? Documento->TotalOperacion() : 0) + QStringLiteral("  "));
   Display(QStringLiteral("CAJA ABIERTA"), QStringLiteral("PROXIMO CLIENTE"));
 }

@@ -162,11 +162,14 @@ void TPuntoDeVentaForm::QuitarFila(int fila) {
 
 void TPuntoDeVentaForm::MoverCursor(int c, int r) {
   const bool antes = ItemsGrid->InCheck;
+  const int filaAntes = ItemsGrid->Row(), columnaAntes = ItemsGrid->Col();
   ItemsGrid->InCheck = true;
   ItemsGrid->SetRow(r);
   ItemsGrid->SetCol(c);
   ItemsGrid->InCheck = antes;
-  ItemsGrid->MostrarEditor();
+  // The grid shows the editor on the cell it moves to; a cursor that stays where it was shows it
+  // again, for what its cell holds now.
+  if (ItemsGrid->Row() == filaAntes && ItemsGrid->Col() == columnaAntes) ItemsGrid->MostrarEditor();
 }
 
 // Lines the grid has lost (a row removed by the grid itself) leave the document too.
@@ -196,9 +199,13 @@ bool TPuntoDeVentaForm::EntrarColumna(int c) {
   const bool esUltima = fila == ultima;
   const int anterior = ItemsGrid->Col();
   auto agregar = [this] {
+    // The new row is empty and adds nothing to the sale: its total is the one of the lines
+    // before it, summed once (the line just typed has usually had it summed already).
+    AlinearLineas();
+    const double total = Documento->TotalOperacion();
     NuevaFila();
     MoverCursor(cCodigo, ItemsGrid->RowCount() - 1);
-    ActualizarDisplay();
+    MostrarTotal(total);
   };
   bool permitido = false;
   switch (c) {
@@ -296,9 +303,10 @@ bool TPuntoDeVentaForm::SalirDeCelda(int columna, int fila, int c, int r) {
       if (!texto.isEmpty() && texto == l->Codigo) break;
       try {
         l->AsignarCodigo(texto);
+        // The row's figures are all written here: the display follows, without them again.
         EscribirFila(fila, cDescripcion);
         ItemsGrid->SetCells(cCodigo, fila, l->Codigo);
-        ActualizarFilaActual();
+        ActualizarDisplay();
       } catch (const std::exception &e) {
         const auto *t = dynamic_cast<const ETarsel *>(&e);
         // A product that cannot be read (the database server gone) is said too, never passed
@@ -352,7 +360,7 @@ bool TPuntoDeVentaForm::SalirDeCelda(int columna, int fila, int c, int r) {
         }
       }
       EscribirFila(fila, cCantidad);
-      ActualizarFilaActual();
+      ActualizarDisplay();
       if (!ok) return false;
       break;
     }
@@ -368,7 +376,7 @@ bool TPuntoDeVentaForm::SalirDeCelda(int columna, int fila, int c, int r) {
         }
       }
       EscribirFila(fila, cCantidad);
-      ActualizarFilaActual();
+      ActualizarDisplay();
       break;
     }
     default:

@@ -45,7 +45,7 @@ void TPuntoDeVentaForm::SolicitarColumna(int columna) {
 }
 
 void TPuntoDeVentaForm::TeclaGrid(QKeyEvent *k, bool &consumida) {
-  if (TextoMonto->property("Tag").toInt() == 1) RestaurarPanel();
+  if (vueltoEnPanel_) RestaurarPanel();
   const Qt::KeyboardModifiers m = k->modifiers();
   if ((k->key() == Qt::Key_F12 || k->key() == Qt::Key_F11) && ItemsGrid->Col() == cCodigo &&
       (m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
