@@ -45,6 +45,8 @@ QString TDocumentoMercancia::LeerControl(const QString &carpeta) {
 }
 
 QString TDocumentoMercancia::LeerUltimo(const QString &carpeta) {
+  // The last save's value, if it is still being placed, is read once it is.
+  if (!anotaUltimo_) ultimo_.reset();
   const QString ultimo = plat::IniFile::Read(ArchivoControl(carpeta), CodigoUsuarioAuditoria(), ClaveUltimo());
   UltimoDocumento = ultimo.section(QLatin1Char(','), 0, 0);
   const int tipo = ValorTransaccion(ultimo.section(QLatin1Char(','), 1, 1));
@@ -128,6 +130,8 @@ void TDocumentoMercancia::PrepararUltimo() {
   if (!anotaUltimo_ || Pendiente) return;
   valorUltimo_ = ValorUltimo();
   if (!etapaUltimo_) etapaUltimo_ = std::make_unique<plat::IniStage>();
+  // The last save's value, still being placed, has the stage until it is.
+  ultimo_.reset();
   ultimo_ = std::make_unique<plat::IniHintAhead>(ArchivoControl(TablaTransa->folder()), CodigoUsuarioAuditoria(),
                                                  ClaveUltimo(), valorUltimo_, *etapaUltimo_);
 }
@@ -138,9 +142,10 @@ void TDocumentoMercancia::GrabarDocumento() {
   // Whatever way the save ends, the last document made ready for it goes with it.
   struct Soltar {
     TDocumentoMercancia &d;
+    bool colocado = false;
     ~Soltar() {
       d.anotaUltimo_ = false;
-      d.ultimo_.reset();
+      if (!colocado) d.ultimo_.reset();
     }
   } soltar{*this};
   anotaUltimo_ = true;
@@ -160,8 +165,12 @@ void TDocumentoMercancia::GrabarDocumento() {
   try {
     // Written at every save and only worth a reprint: a power cut may take it back to the one
     // before, never the file with it.
-    if (ultimo_ && valorUltimo_ == ValorUltimo()) ultimo_->place();
-    else plat::IniFile::WriteHint(ArchivoControl(TablaTransa->folder()), CodigoUsuarioAuditoria(), ClaveUltimo(),
+    if (ultimo_ && valorUltimo_ == ValorUltimo()) {
+      // The save does not wait for the disk to take it: the file has it once ultimo_ is gone
+      // (the next save, a read of it, this document's end).
+      ultimo_->placeLater();
+      soltar.colocado = true;
+    } else plat::IniFile::WriteHint(ArchivoControl(TablaTransa->folder()), CodigoUsuarioAuditoria(), ClaveUltimo(),
                                   ValorUltimo());
   } catch (const std::exception &) {
     // The document is saved; only the reprint of the last one misses it.

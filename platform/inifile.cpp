@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -419,13 +421,36 @@ struct IniHintAhead::Impl {
   QByteArray before;  // the file's contents the new ones were made from
   bool ready = false;      // the new contents are in the stage, on the disk
   bool unchanged = false;  // the value is there already: nothing to write
+  bool placed = false;     // place()'s answer
   std::thread worker;
   bool joined = false;
+  // What the caller decided, told to the thread once it has the contents ready.
+  enum class Decision { None, Place, Drop };
+  std::mutex mutex;
+  std::condition_variable told;
+  Decision decision = Decision::None;
 
+  void decide(Decision d) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (decision == Decision::None) decision = d;
+    }
+    told.notify_one();
+  }
   void join() {
     if (!joined && worker.joinable()) worker.join();
     joined = true;
   }
+  // Runs on the thread: the contents made ready, then placed or dropped as the caller decides.
+  void run() {
+    prepare();
+    std::unique_lock<std::mutex> lock(mutex);
+    told.wait(lock, [this] { return decision != Decision::None; });
+    const bool go = decision == Decision::Place;
+    lock.unlock();
+    if (go) placed = placeNow();
+  }
+  bool placeNow();
   // Runs on the thread: touches nothing but this object, its stage and the stage's file.
   void prepare() {
     target = path;
@@ -463,24 +488,42 @@ IniHintAhead::IniHintAhead(const QString &path, const QString &section, const QS
   d_->value = value;
   d_->stage = &stage;
   try {
-    d_->worker = std::thread([d = d_.get()] { d->prepare(); });
+    d_->worker = std::thread([d = d_.get()] { d->run(); });
   } catch (const std::system_error &) {
     // No thread to spare: place() writes the value the usual way.
     d_->joined = true;
   }
 }
 
-IniHintAhead::~IniHintAhead() { d_->join(); }
+IniHintAhead::~IniHintAhead() {
+  d_->decide(Impl::Decision::Drop);
+  d_->join();
+}
 
 bool IniHintAhead::place() {
+  placeLater();
   d_->join();
-  if (d_->ready || d_->unchanged) {
-    WriterLock lock(d_->target);
+  return d_->placed;
+}
+
+void IniHintAhead::placeLater() {
+  if (!d_->joined) {
+    d_->decide(Impl::Decision::Place);
+    return;
+  }
+  // No thread (none to spare, or it has ended): placed here, once.
+  if (d_->decision == Impl::Decision::None) d_->placed = d_->placeNow();
+  d_->decision = Impl::Decision::Place;
+}
+
+bool IniHintAhead::Impl::placeNow() {
+  if (ready || unchanged) {
+    WriterLock lock(target);
     bool exists = false;
-    if (lock.ok() && ReadFile(d_->target, &exists) == d_->before && exists) {
-      if (d_->unchanged) return true;
-      IniStage &stage = *d_->stage;
-      const QByteArray target = QFile::encodeName(d_->target);
+    if (lock.ok() && ReadFile(target, &exists) == before && exists) {
+      if (unchanged) return true;
+      IniStage &stage = *this->stage;
+      const QByteArray target = QFile::encodeName(this->target);
       // Exchanged, the file it replaced keeps its inode under the stage's name until the thread
       // that makes the next write's file removes it: freeing it costs the disk a wait, on nobody's
       // time then. Never written again, it is what it was for a reader that opened it.
@@ -499,7 +542,7 @@ bool IniHintAhead::place() {
   }
   // Another writer came between, or the contents could not be made ready: the value goes over
   // what is there now.
-  return IniFile::WriteHint(d_->path, d_->section, d_->key, d_->value);
+  return IniFile::WriteHint(path, section, key, value);
 }
 
 }  // namespace plat

@@ -108,17 +108,21 @@ class IniStage {
 // for them to reach the disk. place() renames the stage over the file under the writers' lock,
 // provided the file still holds what the new contents were made from; when it does not (another
 // writer came between), or the contents could not be made ready, it writes the value as
-// WriteHint does. Dropped without place(), it leaves the file as it was. The
+// WriteHint does. Dropped without place() or placeLater(), it leaves the file as it was. The
 // writers' lock is never held while the caller works, so the caller may write the same file
-// meanwhile.
+// meanwhile. The stage is the thread's until this object is gone.
 class IniHintAhead {
  public:
   IniHintAhead(const QString &path, const QString &section, const QString &key, const QString &value,
                IniStage &stage);
+  // Waits until a value told to be placed is placed.
   ~IniHintAhead();
   IniHintAhead(const IniHintAhead &) = delete;
   IniHintAhead &operator=(const IniHintAhead &) = delete;
   bool place();
+  // As place(), without waiting: the thread places the value once it is on the disk. A hint is
+  // worth no wait of the caller's, and the wait is that of the disk.
+  void placeLater();
 
  private:
   struct Impl;

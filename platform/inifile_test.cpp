@@ -267,6 +267,29 @@ TEST(IniHintAhead, AWriteThatCameBetweenIsKept) {
   EXPECT_EQ(IniFile::Read(p, "Cierre", "MT"), "012027");
 }
 
+// Told to be placed later, the value is in the file once the object is gone, whether the file
+// stayed as it was or another writer came between (whose line stays); a later hint on the same
+// stage is made once the first is placed.
+TEST(IniHintAhead, PlacedLaterItIsInTheFileOnceTheObjectIsGone) {
+  QTemporaryDir dir;
+  const QString p = dir.filePath("control.ini");
+  WriteBytes(p, "[Cierre]\nMT=012027\n");
+  plat::IniStage etapa;
+  {
+    plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000001,FCN", etapa);
+    ultimo.placeLater();
+  }
+  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
+  {
+    plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000002,FCN", etapa);
+    ASSERT_TRUE(IniFile::Write(p, "Fallas de Transacciones", "1", "FCN,0000000007"));
+    ultimo.placeLater();
+  }
+  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000002,FCN");
+  EXPECT_EQ(IniFile::Read(p, "Fallas de Transacciones", "1"), "FCN,0000000007");
+  EXPECT_EQ(IniFile::Read(p, "Cierre", "MT"), "012027");
+}
+
 // A missing file is made, and a file only its owner may read keeps its permissions.
 TEST(IniHintAhead, AMissingFileIsMadeAndAFileKeepsItsPermissions) {
   QTemporaryDir dir;

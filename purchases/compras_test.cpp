@@ -301,8 +301,9 @@ TEST_F(Compras, TheLastDocumentOfTheUserIsNumberTypeAndProvider) {
   auto c = Nueva();
   Linea(*c, "P1", 1, 7);
   ASSERT_EQ(Registrar(*c), 0);
-  EXPECT_EQ(datos.Ini("ANA", "Ult_FacturaCompra"), "F-1,FCM,PR1");
   EXPECT_EQ(c->Copias, 1);  // none configured
+  c.reset();
+  EXPECT_EQ(datos.Ini("ANA", "Ult_FacturaCompra"), "F-1,FCM,PR1");
   plat::IniFile::Write(datos.Control(), QString::fromUtf8("Configuración"), "Copias_FacturaC", "3");
   auto otra = Nueva();
   EXPECT_EQ(otra->Copias, 3);

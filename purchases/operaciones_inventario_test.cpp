@@ -121,6 +121,7 @@ TEST_F(OperacionesInventario, InAndOutOfOneProductInWarehouseTwo) {
   EXPECT_EQ(op->NumeroItems(), 0);
   EXPECT_TRUE(op->Descripcion.isEmpty());
   EXPECT_EQ(op->UltimoDocumento, "0000000001");
+  op.reset();
   EXPECT_EQ(datos.Ini("ANA", "Ult_OperacionesInventario"), "0000000001,OPI");
 }
 

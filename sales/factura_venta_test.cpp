@@ -121,12 +121,13 @@ TEST_F(FacturaVenta, ACashSaleWritesItsRowsTheCashRegisterAndTheFiscalBookInOneS
             QStringList{"0000000001|FCN|VTA|CN1|Ferretería Uno|J-1|CN|250.0|32.0|282.0"});
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCXC"), 0);
   EXPECT_EQ(Num("SELECT FCT FROM TBCONTAD"), 2);
-  EXPECT_EQ(plat::IniFile::Read(QDir(carpeta).filePath("control.ini"), "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
   // The invoice prints with the change the payment gave.
   const QList<TImpresionVenta> impresiones = v->DatosImpresion();
   ASSERT_EQ(impresiones.size(), 1);
   EXPECT_EQ(impresiones[0].IdFormato, 4419);
   EXPECT_DOUBLE_EQ(impresiones[0].Vuelto, 18);
+  v.reset();
+  EXPECT_EQ(plat::IniFile::Read(QDir(carpeta).filePath("control.ini"), "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
 }
 
 TEST_F(FacturaVenta, ACreditPartMakesAnFcrAndBooksItsNetOfTaxAsAReceivable) {
@@ -235,9 +236,9 @@ TEST_F(FacturaVenta, AFailureInTheCashRegisterStepLeavesNothingAndDrawsNoNumber)
   v->PasoGrabacion = nullptr;
   EXPECT_EQ(Registrar(*v), 0);
   EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS"), 1);
-  EXPECT_EQ(plat::IniFile::Read(control, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
   // The file the value was made ready in goes with the document, and a write leaves no other.
   v.reset();
+  EXPECT_EQ(plat::IniFile::Read(control, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
   EXPECT_EQ(QDir(carpeta).entryList({"control.ini*"}, QDir::Files | QDir::Hidden),
             (QStringList{"control.ini", "control.ini.lck"}));
 }

@@ -85,6 +85,7 @@ TEST_F(PresupuestoVenta, AQuoteMovesNoStockAndTheInvoiceThatLoadsItUsesItUp) {
   EXPECT_EQ(Num("SELECT Cantidad FROM TBINVENT WHERE Id = 'P1'"), 100);
   for (const char *t : {"TRCAJDIA", "TRLIBROS", "TRCXC", "TRVTAS"})
     EXPECT_EQ(Num(QString("SELECT COUNT(*) FROM ") + t), 0) << t;
+  p.reset();
   EXPECT_EQ(datos.Ini("ANA", "Ult_PresupuestoVenta"), "0000000001,PVT");
 
   // A second quote, loaded into an invoice: used up with the invoice's save.

@@ -114,12 +114,14 @@ TEST_F(PuntoVenta, ACashSaleGivesItsChangeOutOfTheCashAndWritesTheInvoicesRows) 
   EXPECT_EQ(Filas("TRLIBROS"), 1);
   EXPECT_EQ(Filas("TRTVTAS"), 0);
   EXPECT_EQ(Col("SELECT FCT || '|' || NET || '|' || REC FROM TBCONTAD"), QStringList{"2|1|1"});
-  EXPECT_EQ(datos.Ini("ANA", "Ult_PuntodeVenta"), "0000000001,FCN");
   const QList<TImpresionVenta> imp = v->DatosImpresion();
   ASSERT_EQ(imp.size(), 1);
   EXPECT_EQ(imp[0].IdFormato, 4545);  // "FACTPV"
   EXPECT_EQ(imp[0].TipoImpresion, 9);
   EXPECT_NEAR(imp[0].Vuelto, 12.6, 1e-9);
+  // The user's last document is in the file once the sale is done with it.
+  v.reset();
+  EXPECT_EQ(datos.Ini("ANA", "Ult_PuntodeVenta"), "0000000001,FCN");
 }
 
 // A contributor's tax leaves a fraction of a cent in the total (3 x 12.34 + 16 % = 42.9432): the

@@ -480,6 +480,8 @@ TEST_F(Ventas, TheLastDocumentOfTheUserIsRemembered) {
   auto v = Nueva();
   Linea(*v, "P1", 1);
   ASSERT_EQ(Registrar(*v), 0);
+  // In the file once the document that saved it is done with it.
+  v.reset();
   EXPECT_EQ(datos.Ini("ANA", "Ult_Ventas"), "0000000001,FCN");
   auto otra = std::make_unique<TVentaPrueba>();
   ASSERT_TRUE(otra->AbrirTablas(carpeta));

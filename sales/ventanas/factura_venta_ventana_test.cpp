@@ -212,7 +212,9 @@ TEST_F(FacturaVentaVentana, ACashSaleTypedAtTheKeyboardIsSavedBookedAndPrinted) 
                 "\"Impuesto contribuyente\" FROM TRLIBROS"),
             QStringList{"0000000001|CN|52.5|8.4"});
   EXPECT_EQ(Num("SELECT FCT FROM TBCONTAD"), 2);
-  EXPECT_EQ(datos.Ini("ANA", "Ult_FacturaVenta"), "0000000001,FCN");
+  // The save does not wait for the disk to take the user's last document: it is there a moment later.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return datos.Ini("ANA", "Ult_FacturaVenta") == "0000000001,FCN"; }, tarsel_test::kPlazoVentanaMs))
+      << datos.Ini("ANA", "Ult_FacturaVenta").toStdString();
 
   const QStringList pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 1);
