@@ -119,19 +119,69 @@ void TDocumentoDevuelto::AgregarLinea(const TLineaDevuelta &l) {
 namespace {
 
 // The share of `figura` that a return takes whose own driver is `propio`, after the earlier
-// returns that took their shares had given back `antes` of its `todo` and taken `tomado`: the
-// rounded share of all so far less what they took; nothing of a figure whose driver it lacks,
-// nor less than nothing, nor more than is left.
-double ParteDeLoRepartido(double figura, long double antes, long double propio, long double todo, double tomado) {
+// returns had given back `antes` of its `todo` and taken `tomado`: the rounded share of all so
+// far, less what the returns so far waived of it (`renunciado`), less what they took; nothing of
+// a figure whose driver it lacks, nor less than nothing, nor more than is left.
+double ParteDeLoRepartido(double figura, long double antes, long double propio, long double todo, double tomado,
+                          double renunciado = 0) {
   const long long t = EnCentavos(todo), f = EnCentavos(figura), ya = EnCentavos(tomado);
   if (t <= 0 || EnCentavos(propio) == 0) return 0;
-  const long long hasta = ParteAcumulada(f, EnCentavos(antes) + EnCentavos(propio), t);
+  const long long hasta = ParteAcumulada(f, EnCentavos(antes) + EnCentavos(propio), t) - EnCentavos(renunciado);
   return DesdeCentavos(std::clamp(hasta - ya, 0LL, std::max(0LL, f - ya)));
+}
+
+// `a` and `b` figure by figure, each in whole cents.
+TFigurasDocumento Sumadas(TFigurasDocumento a, const TFigurasDocumento &b) {
+  for (auto [x, y] : {std::pair{&a.Descuento, b.Descuento}, {&a.Flete, b.Flete}, {&a.Impuesto, b.Impuesto},
+                      {&a.Incluido, b.Incluido}, {&a.FueraDeBase, b.FueraDeBase}, {&a.Fiscal, b.Fiscal},
+                      {&a.Base, b.Base}})
+    *x = RedondearDosDecimales(static_cast<long double>(*x) + y);
+  return a;
 }
 
 }  // namespace
 
-TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora) const {
+TFigurasDocumento TDocumentoDevuelto::Renuncia(const QList<TLineaRenunciada> &lineas, double descuento,
+                                               double flete) const {
+  using F = TFigurasDevueltas;
+  // What drives each figure of the header, on a line's figures.
+  const std::pair<double TFigurasDocumento::*, long long (*)(const F &)> figuras[] = {
+      {&TFigurasDocumento::Impuesto, [](const F &f) { return EnCentavos(f.Impuesto); }},
+      {&TFigurasDocumento::Incluido, [](const F &f) { return EnCentavos(f.Total) - EnCentavos(f.SinImpuesto); }},
+      {&TFigurasDocumento::FueraDeBase, [](const F &f) { return EnCentavos(f.Total) - EnCentavos(f.Base); }},
+      {&TFigurasDocumento::Fiscal, [](const F &f) { return EnCentavos(f.Fiscal); }}};
+  const long long todo = EnCentavos(Lineas.Total),
+                  factura = todo - EnCentavos(Encabezado.Descuento) + EnCentavos(Encabezado.Flete);
+  // Each line's share of its stored line: its units of the line's, or at a price typed again its
+  // goods of the line's; its goods at the source's prices and its share of each driver, in cents.
+  long long bienes = 0;
+  long long partes[4] = {0, 0, 0, 0};
+  for (const TLineaRenunciada &l : lineas) {
+    if (l.Origen == nullptr) continue;
+    const long long total = EnCentavos(l.Origen->Figuras.Total);
+    const long long parte = l.AlPrecio ? EnCentavos(l.Cantidad) : EnCentavos(l.Total);
+    const long long de = l.AlPrecio ? EnCentavos(l.Origen->Cantidad) : total;
+    if (de <= 0) continue;
+    bienes += l.AlPrecio ? ProporcionExacta(total, parte, de) : parte;
+    for (size_t i = 0; i < 4; ++i) partes[i] += ProporcionExacta(figuras[i].second(l.Origen->Figuras), parte, de);
+  }
+  TFigurasDocumento r;
+  if (todo <= 0 || factura <= 0 || bienes <= 0) return r;
+  // Of its fair invoice, g x N / L, what it left uncharged: (g x N - c x L) / (g x N), c = g - d + f.
+  const long long cobrado = bienes - EnCentavos(descuento) + EnCentavos(flete);
+  const EnteroExacto justo = EnteroExacto{bienes} * factura;
+  const EnteroExacto dejado = justo - EnteroExacto{cobrado} * todo;
+  for (size_t i = 0; i < 4; ++i) {
+    const long long lineasTodo = figuras[i].second(Lineas);
+    if (lineasTodo <= 0) continue;
+    const EnteroExacto cifra{EnCentavos(Encabezado.*figuras[i].first)};
+    r.*figuras[i].first =
+        DesdeCentavos(DividirRedondeando(cifra * partes[i] * dejado, EnteroExacto{lineasTodo} * justo));
+  }
+  return r;
+}
+
+TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora, const TFigurasDocumento &renuncia) const {
   using LD = long double;
   auto incluido = [](const TFigurasDevueltas &f) { return static_cast<LD>(f.Total) - f.SinImpuesto; };
   auto fuera = [](const TFigurasDevueltas &f) { return static_cast<LD>(f.Total) - f.Base; };
@@ -146,18 +196,23 @@ TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora) cons
     r.Fiscal = ParteDevuelta(Encabezado.Fiscal, Tomado.Fiscal, ahora.Fiscal, Lineas.Fiscal);
     return r;
   }
-  // The share of all given back so far, as stored, less what the earlier returns stored: those
-  // that took their shares of the discount and the freight (a return that typed its own keeps
-  // what it waived, and is no measure of what the others take).
+  // The share of all given back so far, as stored, less what the earlier returns stored. Of the
+  // discount and the freight, those that took their shares (a return that typed its own is no
+  // measure of what the others take); of the rest, all of them, less what the typed figures
+  // waived: a share measured without a typed return's goods would round apart from one measured
+  // with them, by the order they came in.
   const auto parte = ParteDeLoRepartido;
-  const TFigurasDevueltas &d = LineasRepartidas;
-  const TFigurasDocumento &t = EncabezadosRepartidos;
-  r.Descuento = parte(Encabezado.Descuento, d.Total, ahora.Total, Lineas.Total, t.Descuento);
-  r.Flete = parte(Encabezado.Flete, d.Total, ahora.Total, Lineas.Total, t.Flete);
-  r.Impuesto = parte(Encabezado.Impuesto, d.Impuesto, ahora.Impuesto, Lineas.Impuesto, t.Impuesto);
-  r.Incluido = parte(Encabezado.Incluido, incluido(d), incluido(ahora), incluido(Lineas), t.Incluido);
-  r.FueraDeBase = parte(Encabezado.FueraDeBase, fuera(d), fuera(ahora), fuera(Lineas), t.FueraDeBase);
-  r.Fiscal = parte(Encabezado.Fiscal, d.Fiscal, ahora.Fiscal, Lineas.Fiscal, t.Fiscal);
+  const TFigurasDevueltas &d = LineasRepartidas, &todas = LineasDevueltas;
+  const TFigurasDocumento &t = EncabezadosRepartidos, &tomado = EncabezadosTomados;
+  const TFigurasDocumento v = Sumadas(Renunciado, renuncia);
+  r.Descuento = ParteDeLoRepartido(Encabezado.Descuento, d.Total, ahora.Total, Lineas.Total, t.Descuento);
+  r.Flete = ParteDeLoRepartido(Encabezado.Flete, d.Total, ahora.Total, Lineas.Total, t.Flete);
+  r.Impuesto = parte(Encabezado.Impuesto, todas.Impuesto, ahora.Impuesto, Lineas.Impuesto, tomado.Impuesto, v.Impuesto);
+  r.Incluido =
+      parte(Encabezado.Incluido, incluido(todas), incluido(ahora), incluido(Lineas), tomado.Incluido, v.Incluido);
+  r.FueraDeBase =
+      parte(Encabezado.FueraDeBase, fuera(todas), fuera(ahora), fuera(Lineas), tomado.FueraDeBase, v.FueraDeBase);
+  r.Fiscal = parte(Encabezado.Fiscal, todas.Fiscal, ahora.Fiscal, Lineas.Fiscal, tomado.Fiscal, v.Fiscal);
   return r;
 }
 
@@ -464,9 +519,13 @@ TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &linea
   d.Prefijo = prefijo;
   bool primera = true;
   RecorrerPrefijo(&lineas, prefijo, [&](plat::Table &t) {
-    d.AgregarLinea(LineaDevueltaDeFila(t));
-    if (t.fieldIndex(QStringLiteral("Precio")) >= 0 && t.fieldIndex(QStringLiteral("Orden")) >= 0)
-      d.Precios.insert(static_cast<int>(CampoTabla(t, "Orden").asInteger()), {RealCampo(t, "Precio"), Campo(t, "% Impuesto")});
+    const TLineaDevuelta linea = LineaDevueltaDeFila(t);
+    d.AgregarLinea(linea);
+    if (t.fieldIndex(QStringLiteral("Precio")) >= 0 && t.fieldIndex(QStringLiteral("Orden")) >= 0) {
+      const int orden = static_cast<int>(CampoTabla(t, "Orden").asInteger());
+      d.Precios.insert(orden, {RealCampo(t, "Precio"), Campo(t, "% Impuesto")});
+      d.PorOrden.insert(orden, linea);
+    }
     if (primera && t.fieldIndex(QStringLiteral("Ajuste precio")) >= 0 && RealCampo(t, "Ajuste precio") != 0)
       d.Ajuste = RealCampo(t, "Ajuste precio");
     primera = false;
@@ -474,21 +533,27 @@ TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &linea
   return d;
 }
 
-TFigurasDocumento TDocumentoDevuelto::ParteTecleada(const TFigurasDevueltas &ahora) const {
+TFigurasDocumento TDocumentoDevuelto::ParteTecleada(const TFigurasDevueltas &ahora,
+                                                    const TFigurasDocumento &renuncia) const {
   using LD = long double;
   const auto incluido = [](const TFigurasDevueltas &f) { return static_cast<LD>(f.Total) - f.SinImpuesto; };
-  const auto parte = [](double figura, LD ahora, LD todo, LD antes, double tomado) {
-    return EnCentavos(ahora) > 0 && EnCentavos(todo) > 0 ? ParteDevueltaDeLosItems(figura, ahora, todo, antes, tomado)
-                                                         : 0.0;
+  // Of the figures other than the discount and the freight, as Parte: all the earlier returns,
+  // less what the typed figures waived.
+  const auto parte = [](double figura, LD ahora, LD todo, LD antes, double tomado, double renunciado) {
+    return EnCentavos(ahora) > 0 && EnCentavos(todo) > 0
+               ? ParteDeLoRepartido(figura, antes, ahora, todo, tomado, renunciado)
+               : 0.0;
   };
-  const TFigurasDevueltas &d = LineasRepartidas;
-  const TFigurasDocumento &t = EncabezadosRepartidos;
+  const TFigurasDevueltas &d = LineasRepartidas, &todas = LineasDevueltas;
+  const TFigurasDocumento &t = EncabezadosRepartidos, &tomado = EncabezadosTomados;
+  const TFigurasDocumento v = Sumadas(Renunciado, renuncia);
   TFigurasDocumento r;
   r.Descuento = ParteDevueltaDeLosItems(Encabezado.Descuento, ahora.Total, Lineas.Total, d.Total, t.Descuento);
   r.Flete = ParteDevueltaDeLosItems(Encabezado.Flete, ahora.Total, Lineas.Total, d.Total, t.Flete);
-  r.Impuesto = parte(Encabezado.Impuesto, ahora.Impuesto, Lineas.Impuesto, d.Impuesto, t.Impuesto);
-  r.Incluido = parte(Encabezado.Incluido, incluido(ahora), incluido(Lineas), incluido(d), t.Incluido);
-  r.Fiscal = parte(Encabezado.Fiscal, ahora.Fiscal, Lineas.Fiscal, d.Fiscal, t.Fiscal);
+  r.Impuesto = parte(Encabezado.Impuesto, ahora.Impuesto, Lineas.Impuesto, todas.Impuesto, tomado.Impuesto, v.Impuesto);
+  r.Incluido =
+      parte(Encabezado.Incluido, incluido(ahora), incluido(Lineas), incluido(todas), tomado.Incluido, v.Incluido);
+  r.Fiscal = parte(Encabezado.Fiscal, ahora.Fiscal, Lineas.Fiscal, todas.Fiscal, tomado.Fiscal, v.Fiscal);
   return r;
 }
 
@@ -520,49 +585,57 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     const auto igual = [&](long double x) { return std::fabs(precio - x) <= 1e-15L * std::max(1.0L, std::fabs(x)); };
     return igual(p) || igual(p * tasa) || igual(p / tasa);
   };
-  const auto sumar = [](TFigurasDocumento &a, const TFigurasDocumento &e) {
-    for (auto [x, y] : {std::pair{&a.Descuento, e.Descuento}, {&a.Flete, e.Flete}, {&a.Impuesto, e.Impuesto},
-                        {&a.Incluido, e.Incluido}, {&a.FueraDeBase, e.FueraDeBase}, {&a.Fiscal, e.Fiscal},
-                        {&a.Base, e.Base}})
-      *x = RedondearDosDecimales(static_cast<long double>(*x) + y);
+  const auto sumar = [](TFigurasDocumento &a, const TFigurasDocumento &e) { a = Sumadas(a, e); };
+  // Each earlier return, by its number (the order they were saved in): its header's figures, its
+  // lines' and its lines as what a typed figure waived is weighed.
+  struct TDevolucion {
+    TFigurasDocumento Encabezado;
+    TFigurasDevueltas Lineas;
+    QList<TLineaRenunciada> Renunciadas;
   };
-  // Each earlier return, by its number (the order they were saved in): its header's figures and
-  // its lines'.
-  std::map<QString, std::pair<TFigurasDocumento, TFigurasDevueltas>> devoluciones;
+  std::map<QString, TDevolucion> devoluciones;
   RecorrerFiltro(encabezados, filtro, [&](plat::Table &t) {
     if (TextoCampo(t, "Status") == QLatin1String("A")) return;
     const TFigurasDocumento e = FigurasDeEncabezado(t);
     sumar(tomado, e);
     TFigurasDevueltas f;
     f.Total = Campo(t, "Total Items");
+    QList<TLineaRenunciada> renunciadas;
     if (lineas != nullptr)
       RecorrerPrefijo(lineas, {TextoCampo(t, "Documento"), TextoCampo(t, "Tipo documento")}, [&](plat::Table &l) {
         TFigurasDevueltas linea = LineaDevueltaDeFila(l).Figuras;
         const int orden = static_cast<int>(CampoTabla(l, "Cargado de orden").asInteger());
-        if (alSuPrecio(orden, RealCampo(l, "Precio")))
+        const bool suPrecio = alSuPrecio(orden, RealCampo(l, "Precio"));
+        if (suPrecio)
           alPrecio[orden] = RedondearDosDecimales(static_cast<long double>(alPrecio.value(orden)) + RealCampo(l, "Cantidad"));
         else
           tecleadas[orden] += linea;
+        const auto origen = d.PorOrden.constFind(orden);
+        renunciadas.append({origen == d.PorOrden.cend() ? nullptr : &*origen, RealCampo(l, "Cantidad"), linea.Total,
+                            suPrecio});
         linea.Total = 0;
         f += linea;
       });
     devueltas += f;
-    devoluciones[TextoCampo(t, "Documento")] = {e, f};
+    devoluciones[TextoCampo(t, "Documento")] = {e, f, renunciadas};
   });
   // Those that took their shares of the discount and the freight, in turn, are what a return
   // shares the header's figures after: one that typed its own discount or freight took what its
   // units were paid less what it waived, and a share worked out after it on what it stored would
   // give the waived figure back, in one order and not in the other.
   TFigurasDevueltas repartidas;
-  TFigurasDocumento repartidos;
+  TFigurasDocumento repartidos, renunciado;
   for (const auto &[numero, devolucion] : devoluciones) {
-    const auto &[e, f] = devolucion;
+    const TFigurasDocumento &e = devolucion.Encabezado;
+    const TFigurasDevueltas &f = devolucion.Lineas;
     const auto suya = [&](double figura, double tomada) {
       return ParteDeLoRepartido(figura, repartidas.Total, f.Total, d.Lineas.Total, tomada);
     };
     if (e.Descuento != suya(d.Encabezado.Descuento, repartidos.Descuento) ||
-        e.Flete != suya(d.Encabezado.Flete, repartidos.Flete))
+        e.Flete != suya(d.Encabezado.Flete, repartidos.Flete)) {
+      sumar(renunciado, d.Renuncia(devolucion.Renunciadas, e.Descuento, e.Flete));
       continue;
+    }
     repartidas += f;
     sumar(repartidos, e);
   }
@@ -571,6 +644,7 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
   d.LineasDevueltas = devueltas;
   d.LineasRepartidas = repartidas;
   d.EncabezadosRepartidos = repartidos;
+  d.Renunciado = renunciado;
   d.Tecleadas = tecleadas;
   if (lineas != nullptr) d.AlPrecio = alPrecio;
   else d.AlPrecio.reset();

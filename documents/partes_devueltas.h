@@ -21,6 +21,7 @@
 //   d.Encabezado = ...; for (each stored line) d.AgregarLinea(linea);
 //   d.Parte(the parts of the return's lines, summed);  // its discount, freight, tax...
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
@@ -104,6 +105,14 @@ struct TFigurasDocumento {
   double Base = 0;
 };
 
+// A line of a return that typed its own discount or freight, as what it waived is weighed: the
+// stored line it gives back, its units and its goods, at that line's price or at one typed again.
+struct TLineaRenunciada {
+  const TLineaDevuelta *Origen = nullptr;
+  double Cantidad = 0, Total = 0;
+  bool AlPrecio = true;
+};
+
 // A stored document given back in parts: its header's figures, its lines summed, and what the
 // earlier returns took of them (every line of it, those that came back whole included).
 struct TDocumentoDevuelto {
@@ -119,6 +128,8 @@ struct TDocumentoDevuelto {
   QVariantList Prefijo;
   // Each stored line's price and tax rate, by its order.
   QHash<int, std::pair<double, double>> Precios;
+  // Each stored line, by its order.
+  QHash<int, TLineaDevuelta> PorOrden;
   // Read from the earlier returns' lines (LeerTomadoEnEncabezados with their line table): the
   // units of each stored line, by its order, they gave back at its own price.
   std::optional<QHash<int, double>> AlPrecio;
@@ -135,10 +146,26 @@ struct TDocumentoDevuelto {
   // share of what drives it given back so far (the earlier returns' as they stored it, when
   // LeerTomadoEnEncabezados read them, and its own) less what the earlier returns took as they
   // stored it: one measure of what they took, whether they gave back parts as loaded or at
-  // prices typed again, so that the same returns in any order add up to the same. The earlier
-  // returns are those that took their shares of the discount and the freight
-  // (LineasRepartidas): one that typed its own is no measure of the others' shares.
-  TFigurasDocumento Parte(const TFigurasDevueltas &ahora) const;
+  // prices typed again, so that the same returns in any order add up to the same. The shares of
+  // the discount and the freight are measured on the earlier returns that took theirs
+  // (LineasRepartidas): one that typed its own is no measure of the others' shares. Those of the
+  // other figures on all of them, less what the returns that typed their discount or freight
+  // waived (Renunciado, and this one's `renuncia` when it typed its own): what a typed figure
+  // waived stays waived, whatever order the returns come in.
+  TFigurasDocumento Parte(const TFigurasDevueltas &ahora, const TFigurasDocumento &renuncia = {}) const;
+  // What a return of `lineas` that typed `descuento` and `flete` waived of the header's tax, of
+  // the tax its prices hold, of the part outside its base and of its fiscal tax: of each, the
+  // share its units carry (its lines' shares of the stored lines', at a price typed again as
+  // their goods stand to the line's) times what it left uncharged of its fair invoice, (g - d +
+  // f) against g x N / L, g its goods at the source's prices, d and f what it typed, L the
+  // source's goods and N its invoice. Worked out on its own units and figures, never on the
+  // parts the order gave it, so that the same returns waive the same in any order. 4 x 6.69
+  // (tax 2.14 of the lines', 2.11 of the invoice) with 0.65 off and 0.21 of freight, one unit
+  // back with 1.83 off and no freight: of its fair 6.58 it charged 4.86, and it waives 2.11 x
+  // 0.54 / 2.14 x (1 - 4.86 / 6.58) = 0.139, 0.14 of the tax.
+  TFigurasDocumento Renuncia(const QList<TLineaRenunciada> &lineas, double descuento, double flete) const;
+  // What the earlier returns that typed their own discount or freight waived, summed.
+  TFigurasDocumento Renunciado;
   // For a document whose tax is its taxable base times the rate (a purchase: the whole freight is
   // taxed, an exempt good's share of it too), the tax a return takes goes with its base, not with
   // the lines' own tax: 4 of 10 taxed goods and 1 of 3 exempt ones, with a tenth off and freight,
@@ -168,8 +195,9 @@ struct TDocumentoDevuelto {
   // own figures summed being `ahora`, takes of the header's figures: of each, the rounded share
   // that what drives it carries, given back so far (the goods for the discount and the freight,
   // the lines' tax, the tax their prices hold and their fiscal tax for the others), less what the
-  // earlier returns took (ParteDevueltaDeLosItems); nothing of a figure whose driver it lacks.
-  TFigurasDocumento ParteTecleada(const TFigurasDevueltas &ahora) const;
+  // earlier returns took (ParteDevueltaDeLosItems), less what was waived (as Parte); nothing of a
+  // figure whose driver it lacks.
+  TFigurasDocumento ParteTecleada(const TFigurasDevueltas &ahora, const TFigurasDocumento &renuncia = {}) const;
   // What the earlier returns left of the header's tax: no return gives back more.
   double ImpuestoQueQueda() const;
   // What the earlier returns left of the header's net (its invoice, base and what lies outside

@@ -812,6 +812,13 @@ TEST_F(DevolucionVenta, ADiscountBelowItsShareOrAFreightAboveItIsRefusedAtItsBox
 //   32.37 in both orders. Taking "all so far less what the earlier took" after it, they would
 //   take back what it waived: nothing off and 0.15 of freight, 20.15, tax 2.50, 32.73. So with
 //   three parts, one typing a larger discount and one a smaller freight at a price typed again.
+//   4 x 6.69 = 26.76 at 8 % (the line's tax 2.14) less 0.65 with 0.21 of freight: 26.32, tax 2.11.
+//   Back 2 and 1 as proposed (0.49 off and 0.16 of freight between them) and 1 with 1.83 typed
+//   off and no freight: of its fair 6.69 x 26.32 / 26.76 = 6.58 it charges 4.86, and it waives
+//   2.11 x 0.54 / 2.14 x (1 - 4.86 / 6.58) = 0.139, 0.14 of the tax. The tax of all so far is the
+//   share of the lines' tax they gave back less what was waived: all four, 2.11 - 0.14 = 1.97 in
+//   every order; its own tax worked out on its lines, 0.53 x 4.86 / 6.69 = 0.39 after the others
+//   (their 1.59 then brings 1.98), gave the cent back by the order.
 TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   ProductosDePrecio(carpeta);
   Fila(carpeta, "TBINVENT", {{"Id", "P33"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -839,6 +846,9 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
                              {"Descripción", "Producto F25"}, {"Precio máximo", 25.40}, {"Costo actual", 1},
                              {"Costo promedio", 1}, {"Impuesto", 12}, {"Fraccionado", "T"}, {"Cantidad", 1000},
                              {"Existencia Deposito 1", 1000}});
+  Fila(carpeta, "TBINVENT", {{"Id", "S8"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
+                             {"Descripción", "Producto S8"}, {"Precio máximo", 6.69}, {"Costo actual", 1},
+                             {"Costo promedio", 1}, {"Impuesto", 8}, {"Cantidad", 1000}, {"Existencia Deposito 1", 1000}});
   struct Parte {
     double cantidad, precio;  // precio 0: as loaded
     // Typed in its dialog; below 0: as proposed.
@@ -862,6 +872,7 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       {"NC1", "F25", 1.97, 0, 0, {{0.39, 27.17}, {0.39, 28.43}}, "21.69/0.00/0.00/21.69/0.00/21.69"},
       {"CN1", "P12", 3, 0.30, 0.15, {{1, 0, 1.00, 0}, {2, 0}}, "30.00/1.20/0.10/28.90/3.47/32.37"},
       {"CN1", "P12", 3, 0.30, 0.15, {{1, 0, 0.50, -1}, {1, 9.50, -1, 0.01}, {1, 0}}, ""},
+      {"CN1", "S8", 4, 0.65, 0.21, {{2, 0}, {1, 0}, {1, 0, 1.83, 0}}, "26.76/2.32/0.16/24.60/1.97/26.57"},
   };
   const auto sumaDe = [&](const char *tabla, const QStringList &expresiones, const QString &donde) {
     QStringList s;

@@ -344,6 +344,26 @@ std::optional<TFigurasDocumento> TVentas::ParteOrigenVigente() {
 std::optional<TFigurasDocumento> TVentas::ParteDevueltaVigente() {
   if (std::optional<TFigurasDocumento> p = ParteOrigenVigente()) return p;
   if (!OrigenDevuelto.Cargado || partesLineas_) return std::nullopt;
+  const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(FigurasDeLineas());
+  if (!EnSusPartes(p)) return std::nullopt;
+  return p;
+}
+
+std::optional<TFigurasDocumento> TVentas::ParteDevuelta() {
+  if (std::optional<TFigurasDocumento> p = ParteDevueltaVigente()) return p;
+  if (!OrigenDevuelto.Cargado) return std::nullopt;
+  // Its discount or freight typed: of the rest, its share less what it waived.
+  QList<TLineaRenunciada> renunciadas;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemVenta &l = Lineas[i];
+    if (l.Validar()) renunciadas.append({l.LineaDeOrigen(), l.Cantidad, l.Total, l.ParteDevuelta().has_value()});
+  }
+  const TFigurasDocumento renuncia = OrigenDevuelto.Renuncia(renunciadas, DescuentoDocumento(), FleteDocumento());
+  if (partesLineas_) return OrigenDevuelto.Parte(*partesLineas_, renuncia);
+  return OrigenDevuelto.ParteTecleada(FigurasDeLineas(), renuncia);
+}
+
+TFigurasDevueltas TVentas::FigurasDeLineas() {
   // Its lines' figures as their rows will keep them, as the earlier returns' rows and the
   // source's keep theirs.
   TFigurasDevueltas lineas;
@@ -359,9 +379,7 @@ std::optional<TFigurasDocumento> TVentas::ParteDevueltaVigente() {
     f.Fiscal = importes.Fiscal;
     lineas += f;
   }
-  const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(lineas);
-  if (!EnSusPartes(p)) return std::nullopt;
-  return p;
+  return lineas;
 }
 
 bool TVentas::EnSusPartes(const TFigurasDocumento &p) const {
@@ -371,7 +389,7 @@ bool TVentas::EnSusPartes(const TFigurasDocumento &p) const {
 double TVentas::TotalFacturaSinImpuesto() {
   Sumar();
   long double t;
-  if (const std::optional<TFigurasDocumento> p = ParteDevueltaVigente())
+  if (const std::optional<TFigurasDocumento> p = ParteDevuelta())
     t = static_cast<long double>(TotalFactura()) - p->Incluido;
   else if (OpcionesCliente.Contiene(ocNoContribuyente))
     t = CocienteSeguro(static_cast<long double>(totalItems_) - DescuentoDocumento() + FleteDocumento(), totalItems_) *
@@ -387,7 +405,7 @@ double TVentas::Impuesto() {
   const double factura = TotalFactura();
   if (factura <= 0) return 0;
   double impuesto;
-  if (const std::optional<TFigurasDocumento> p = ParteDevueltaVigente()) impuesto = p->Impuesto;
+  if (const std::optional<TFigurasDocumento> p = ParteDevuelta()) impuesto = p->Impuesto;
   else impuesto = Centimos(ImpuestoProrrateado(impuestoLineas_, factura, totalItems_));
   // A return gives back no more tax than its source's earlier returns left: after some at prices
   // typed again, a part's share by the stored lines could pass it by a cent.
@@ -434,7 +452,7 @@ double TVentas::ImpuestoFiscal() {
   // A return gives back its share of the fiscal tax its source booked, weighed by its lines' own,
   // prices that hold the tax too (a source that booked none, a delivery note, has its tax worked
   // out as any document's).
-  if (const std::optional<TFigurasDocumento> p = ParteDevueltaVigente();
+  if (const std::optional<TFigurasDocumento> p = ParteDevuelta();
       p && (OrigenDevuelto.Encabezado.Fiscal != 0 || OrigenDevuelto.Lineas.Fiscal != 0))
     return p->Fiscal;
   // Prices that hold the tax: the tax inside is what the net leaves of the total.

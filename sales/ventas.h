@@ -141,6 +141,12 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   // stored ones (ParteOrigenVigente) or not (a price typed again: TDocumentoDevuelto::ParteTecleada),
   // while the document discount and freight are its shares.
   std::optional<TFigurasDocumento> ParteDevueltaVigente();
+  // The return's share of its source's header figures other than the discount and the freight,
+  // whether it took its shares of those or typed its own: typed, its share less what it waived
+  // (TDocumentoDevuelto::Renuncia). None when nothing was loaded.
+  std::optional<TFigurasDocumento> ParteDevuelta();
+  // Its lines' own figures summed, as their rows will keep them.
+  TFigurasDevueltas FigurasDeLineas();
 
   // ---- Checks and small operations.
   // Raises what refuses the save: 1034, 1112, the first line that fails its own check (with that

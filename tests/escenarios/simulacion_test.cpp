@@ -3075,22 +3075,12 @@ class Tienda {
       v << Violacion{"operacion", contexto + ": " + fallo};
       return;
     }
-    // A return that typed its discount or freight works its fiscal tax out of its own lines, whose
-    // parts take their cents by the order: that tax, and the book's that follows it, may land a
-    // cent or two apart by the order (an open fault); every other column is held to the cent.
-    bool tecleadas = false;
-    for (const DevolucionRegistrada &r : registro) tecleadas = tecleadas || r.descuento >= 0 || r.flete >= 0;
-    const auto fiscal = [tecleadas](const QString &columna) {
-      return tecleadas && (columna == "TRVTAS \"Impuesto fiscal\"" || columna == "TRLIBROS \"Impuesto contribuyente\"" ||
-                           columna == "TRLIBROS \"Impuesto no contrib.\"");
-    };
     for (const auto &[columna, suma] : antes)
-      if (fiscal(columna)) continue;
-      else if (const auto x = despues.find(columna); x == despues.end() ? suma != 0 : x->second != suma)
+      if (const auto x = despues.find(columna); x == despues.end() ? suma != 0 : x->second != suma)
         v << Violacion{"orden", contexto + ": " + columna + " " + Pesos(x == despues.end() ? 0 : x->second) +
                                     ", en el orden en que se hicieron " + Pesos(suma)};
     for (const auto &[columna, suma] : despues)
-      if (!antes.count(columna) && suma != 0 && !fiscal(columna))
+      if (!antes.count(columna) && suma != 0)
         v << Violacion{"orden", contexto + ": " + columna + " " + Pesos(suma) + ", en el orden en que se hicieron 0.00"};
     ++jugado_.permutadas;
   }
