@@ -48,6 +48,8 @@ void Maestros(const QString &carpeta) {
                              {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
   Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Cliente Crédito"}, {"Denominación fiscal", "NC"},
                              {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 100000}});
+  Fila(carpeta, "TBCLIENT", {{"Id", "RT5"}, {"Nombre", "Retenedor Cinco"}, {"R.I.F.", "J-5"},
+                             {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"% Retención", 5}});
   Fila(carpeta, "TBINVENT", {{"Id", "P1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                              {"Descripción", "Producto P1"}, {"Precio máximo", 100}, {"Costo actual", 40},
                              {"Costo promedio", 40}, {"Impuesto", 16}, {"Cantidad", 100},
@@ -862,6 +864,8 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       {"NC1", "F25", 1.97, 0, 0, {{0.39, 27.17}, {0.39, 28.43}}, "21.69/0.00/0.00/21.69/0.00/21.69"},
       {"CN1", "P12", 3, 0.30, 0.15, {{1, 0, 1.00, 0}, {2, 0}}, "30.00/1.20/0.10/28.90/3.47/32.37"},
       {"CN1", "P12", 3, 0.30, 0.15, {{1, 0, 0.50, -1}, {1, 9.50, -1, 0.01}, {1, 0}}, ""},
+      {"RT5", "P12", 3, 0.30, 0.15, {{1, 0}, {1, 0}, {1, 0}}, "30.00/0.30/0.15/29.85/3.58/33.43"},
+      {"RT5", "P12", 3, 0.30, 0.15, {{1, 0, 0.50, -1}, {1, 9.50, -1, 0.01}, {1, 0}}, ""},
   };
   const auto sumaDe = [&](const char *tabla, const QStringList &expresiones, const QString &donde) {
     QStringList s;
@@ -907,7 +911,8 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
         EXPECT_EQ(encabezados, c.encabezados);
       }
       const std::string todo =
-          encabezados + " " + suma("TRVTAS", {"Total Factura Sin Imp.", "Base imponible", "Impuesto fiscal"}, dev) + " " +
+          encabezados + " " +
+          suma("TRVTAS", {"Total Factura Sin Imp.", "Base imponible", "Impuesto fiscal", "Efectivo", "Retención"}, dev) + " " +
           suma("TRIVTAS", {"Total", "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal"}, dev) +
           // The lines as the reports weigh them (net and tax after the document's discount and
           // freight), and their factors each in cents, as every money column is kept.
@@ -916,7 +921,7 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
                  {"\"Total Sin Imp.\" * \"Ajuste precio\"", "(\"Total\" - \"Total Sin Imp.\") * \"Ajuste impuesto\"",
                   "ROUND(\"Ajuste precio\", 2)", "ROUND(\"Ajuste impuesto\", 2)"},
                  dev) +
-          " " + suma("TRCAJDIA", {"Monto Total", "Monto Sin Impuesto", "Impuesto", "Contado sin Impuesto"}, dev) + " " +
+          " " + suma("TRCAJDIA", {"Monto Total", "Monto Sin Impuesto", "Impuesto", "Contado sin Impuesto", "Efectivo", "Retención"}, dev) + " " +
           suma("TRLIBROS", {"Total con impuesto", "Total sin impuesto", "Base imp. contribuyente", "Impuesto contribuyente",
                             "Base imp. no contrib.", "Impuesto no contrib."}, dev);
       if (primero.empty()) primero = todo;
