@@ -930,6 +930,64 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   }
 }
 
+// A retention typed on a return below its share is given back, in money, within what the source
+// received; the returns after it propose the source's retention as all returned so far less what
+// the earlier returns took of it, so the last one can still be saved and all of them give back
+// what was paid and withheld. 3 x 10.00 at 12 % less 0.30 with 0.15 of freight to a customer who
+// withholds 5 %: 33.43, 1.67 withheld (1.6715) and 31.76 in cash. One unit at a time: 11.14,
+// 11.15 and 11.14, the retention's shares 1.67 x 11.14 / 33.43 = 0.557, 0.56, then 1.67 x 22.29 /
+// 33.43 = 1.113, 1.11, then 1.67. The first typed 0 (all 11.14 in cash): the second proposes
+// 1.11 - 0 = 1.11 and 10.04, the last 0.56 and 10.58; 31.76 and 1.67 in all. Typed 0 on the last
+// one instead, after two as proposed (0.56 and 10.58, 0.55 and 10.60), its 11.14 in cash is more
+// than the 10.58 the source still holds: refused naming it, nothing written.
+TEST_F(DevolucionVenta, ARetentionTypedBelowItsShareIsGivenBackByTheReturnsAfterIt) {
+  ProductosDePrecio(carpeta);
+  for (const bool ultima : {false, true}) {
+    SCOPED_TRACE(ultima ? "typed on the last" : "typed on the first");
+    const QString factura = VentaConDescuentoYFlete(carpeta, interfaz, "P12", 3, 0.30, 0.15, "RT5");
+    const QString origen = QStringLiteral(" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN' AND Documento = '%1'").arg(factura);
+    ASSERT_EQ(Col("SELECT printf('%.2f/%.2f/%.2f', \"Total Operación\", \"Retención\", Efectivo)" + origen).join(' ').toStdString(),
+              "33.43/1.67/31.76");
+    QStringList devoluciones;
+    QStringList propuestas;
+    for (int k = 0; k < 3; ++k) {
+      const bool tecleada = k == (ultima ? 2 : 0);
+      auto d = Devolucion(factura, FCN, 1);
+      d->DialogoFormaPago = [&](TFormaPagoVenta &f) {
+        propuestas << QStringLiteral("%1/%2/%3").arg(f.Total, 0, 'f', 2).arg(f.Retencion, 0, 'f', 2).arg(f.Efectivo, 0, 'f', 2);
+        if (tecleada) {
+          f.AsignarRetencion(0);
+          f.Efectivo = f.Restante(f.Efectivo);
+        }
+        f.Registrar();
+        return f.Aceptado;
+      };
+      const int r = Registrar(*d);
+      if (ultima && tecleada) {
+        EXPECT_EQ(r, 2570);
+        continue;
+      }
+      ASSERT_EQ(r, 0) << k;
+      devoluciones << "'" + d->Numero + "'";
+    }
+    const QString dev = QStringLiteral(" WHERE \"Tipo documento\" = 'DEV' AND Documento IN (%1)").arg(devoluciones.join(','));
+    if (ultima) {
+      EXPECT_EQ(propuestas.join(' ').toStdString(), "11.14/0.56/10.58 11.15/0.55/10.60 11.14/0.56/10.58");
+      EXPECT_EQ(Col("SELECT printf('%.2f/%.2f', SUM(\"Retención\"), SUM(Efectivo)) FROM TRVTAS" + dev).join(' ').toStdString(),
+                "1.11/21.18");
+      EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND \"Documento Cancelado\" = '" + factura + "'"), 2);
+      continue;
+    }
+    EXPECT_EQ(propuestas.join(' ').toStdString(), "11.14/0.56/10.58 11.15/1.11/10.04 11.14/0.56/10.58");
+    for (const char *tabla : {"TRVTAS", "TRCAJDIA"})
+      EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', SUM(\"Retención\"), SUM(Efectivo)) FROM %1").arg(QString::fromLatin1(tabla)) + dev)
+                    .join(' ')
+                    .toStdString(),
+                "1.67/31.76")
+          << tabla;
+  }
+}
+
 // A delivery note's return puts the stock back but writes no fiscal-book row; choosing it after
 // an invoice drops the invoice's lines and customer.
 TEST_F(DevolucionVenta, ADeliveryNoteSourceWritesNoFiscalBookRow) {
