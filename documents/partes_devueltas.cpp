@@ -236,15 +236,14 @@ struct TTenencias {
 TTenencias Tenencias(const TLiquidacionOrigen &o, double total) {
   auto resto = [](double recibido, double devuelto) { return std::max(0LL, EnCentavos(recibido) - EnCentavos(devuelto)); };
   TTenencias t;
+  t.RetencionPropia = EnCentavos(ParteDevuelta(o.RetencionPropia, o.TotalDevuelto, total, o.Total));
   // The earlier returns' retention is the source's own up to their share of it, and the rest was
-  // the account payments'. One that gave back less of the source's own (typed lower, the rest in
-  // money) leaves it to the returns after it: all so far less what the earlier ones took.
+  // the account payments'. What they left of their share (typed lower, given back in money) is
+  // given back with the rest, after the credit, as the account payments' is.
   const long long propiaTomada = EnCentavos(ParteDevuelta(o.RetencionPropia, 0, o.TotalDevuelto, o.Total));
   const long long devuelta = std::max(0LL, EnCentavos(o.Devuelto.Retencion));
-  const long long propiaHasta =
-      EnCentavos(ParteDevuelta(o.RetencionPropia, 0, static_cast<long double>(o.TotalDevuelto) + total, o.Total));
-  t.RetencionPropia = std::max(0LL, propiaHasta - std::min(devuelta, propiaTomada));
-  t.RetencionAbonos = std::max(0LL, EnCentavos(o.Recibido.Retencion) - std::max(0LL, devuelta - propiaTomada));
+  t.RetencionAbonos = std::max(0LL, EnCentavos(o.Recibido.Retencion) - std::max(0LL, devuelta - propiaTomada)) +
+                      std::max(0LL, propiaTomada - devuelta);
   t.Saldo = std::max(0LL, EnCentavos(o.Saldo));
   t.Efectivo = resto(o.Recibido.Efectivo, o.Devuelto.Efectivo);
   t.Cheque = resto(o.Recibido.Cheque, o.Devuelto.Cheque);

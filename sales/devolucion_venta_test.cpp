@@ -931,13 +931,16 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
 }
 
 // A retention typed on a return below its share is given back, in money, within what the source
-// received; the returns after it propose the source's retention as all returned so far less what
-// the earlier returns took of it, so the last one can still be saved and all of them give back
-// what was paid and withheld. 3 x 10.00 at 12 % less 0.30 with 0.15 of freight to a customer who
-// withholds 5 %: 33.43, 1.67 withheld (1.6715) and 31.76 in cash. One unit at a time: 11.14,
-// 11.15 and 11.14, the retention's shares 1.67 x 11.14 / 33.43 = 0.557, 0.56, then 1.67 x 22.29 /
-// 33.43 = 1.113, 1.11, then 1.67. The first typed 0 (all 11.14 in cash): the second proposes
-// 1.11 - 0 = 1.11 and 10.04, the last 0.56 and 10.58; 31.76 and 1.67 in all. Typed 0 on the last
+// received; the returns after it take their own share of the source's retention first and give
+// back what the earlier one left of it with the rest, in the share of what each way still holds,
+// so the last one can still be saved and all of them give back what was paid and withheld.
+// 3 x 10.00 at 12 % less 0.30 with 0.15 of freight to a customer who withholds 5 %: 33.43, 1.67
+// withheld (1.6715) and 31.76 in cash. One unit at a time: 11.14, 11.15 and 11.14, the
+// retention's shares 1.67 x 11.14 / 33.43 = 0.557, 0.56, then 1.67 x 22.29 / 33.43 = 1.113, 1.11
+// less 0.56 = 0.55, then 0.56. The first typed 0 (all 11.14 in cash) leaves 20.62 in cash and its
+// 0.56 of retention: the second 0.55, and of its other 10.60, 10.60 x 0.56 / 21.18 = 0.280, 0.28
+// of retention and 10.32 in cash: 0.83 and 10.32; the last 0.56 and all that is left, 0.28 and
+// 10.30: 0.84 and 10.30; 31.76 and 1.67 in all. Typed 0 on the last
 // one instead, after two as proposed (0.56 and 10.58, 0.55 and 10.60), its 11.14 in cash is more
 // than the 10.58 the source still holds: refused naming it, nothing written.
 TEST_F(DevolucionVenta, ARetentionTypedBelowItsShareIsGivenBackByTheReturnsAfterIt) {
@@ -978,7 +981,7 @@ TEST_F(DevolucionVenta, ARetentionTypedBelowItsShareIsGivenBackByTheReturnsAfter
       EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND \"Documento Cancelado\" = '" + factura + "'"), 2);
       continue;
     }
-    EXPECT_EQ(propuestas.join(' ').toStdString(), "11.14/0.56/10.58 11.15/1.11/10.04 11.14/0.56/10.58");
+    EXPECT_EQ(propuestas.join(' ').toStdString(), "11.14/0.56/10.58 11.15/0.83/10.32 11.14/0.84/10.30");
     for (const char *tabla : {"TRVTAS", "TRCAJDIA"})
       EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', SUM(\"Retención\"), SUM(Efectivo)) FROM %1").arg(QString::fromLatin1(tabla)) + dev)
                     .join(' ')
