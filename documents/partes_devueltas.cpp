@@ -292,11 +292,13 @@ TTenencias Tenencias(const TLiquidacionOrigen &o, double total) {
   auto resto = [](double recibido, double devuelto) { return std::max(0LL, EnCentavos(recibido) - EnCentavos(devuelto)); };
   TTenencias t;
   t.RetencionPropia = EnCentavos(ParteDevuelta(o.RetencionPropia, o.TotalDevuelto, total, o.Total));
-  // The earlier returns' retention is their share of the source's own, and the rest was the
-  // account payments'.
+  // The earlier returns' retention is the source's own up to their share of it, and the rest was
+  // the account payments'. What they left of their share (typed lower, given back in money) is
+  // given back with the rest, after the credit, as the account payments' is.
   const long long propiaTomada = EnCentavos(ParteDevuelta(o.RetencionPropia, 0, o.TotalDevuelto, o.Total));
-  t.RetencionAbonos =
-      std::max(0LL, EnCentavos(o.Recibido.Retencion) - std::max(0LL, EnCentavos(o.Devuelto.Retencion) - propiaTomada));
+  const long long devuelta = std::max(0LL, EnCentavos(o.Devuelto.Retencion));
+  t.RetencionAbonos = std::max(0LL, EnCentavos(o.Recibido.Retencion) - std::max(0LL, devuelta - propiaTomada)) +
+                      std::max(0LL, propiaTomada - devuelta);
   t.Saldo = std::max(0LL, EnCentavos(o.Saldo));
   t.Efectivo = resto(o.Recibido.Efectivo, o.Devuelto.Efectivo);
   t.Cheque = resto(o.Recibido.Cheque, o.Devuelto.Cheque);

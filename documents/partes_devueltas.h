@@ -245,14 +245,15 @@ struct TLiquidacionOrigen {
 // the source still owes, never below nothing; then the rest in the ways the source was settled
 // beyond that, each in the share of what it still holds (what it received less what earlier
 // returns took): the money (cash first, then cheque, then card, each within what is left of it),
-// the retention the account payments withheld and what was granted. The return that completes
+// the retention the account payments withheld (with what earlier returns, their retention typed
+// lower, left of their share of the source's own) and what was granted. The return that completes
 // the source takes what is left of each. What none of them can take (the source's rows say less
 // than its total) is left on the first money kind the source had, else on the credit, where its
 // bound refuses it with the reason.
 //   116.00 paid 112.00 cash and a 4.00 discount: Proponer(o, 116) is 112.00 cash, 4.00 granted.
 TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total);
 // The most each part of that return may take: of cash, cheque and card what is left of each; of
-// retention its share of the source's own and what is left of the account payments'; of credit
+// retention its share of the source's own and what is left of the rest withheld; of credit
 // what the source owes; of what was granted, what is left of it. Together they reach the total.
 TPagoPorTipo TopesDevolucion(const TLiquidacionOrigen &origen, double total);
 // The part of a return's payment that its bound refuses: the payment dialogs take the person back

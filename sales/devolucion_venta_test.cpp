@@ -48,6 +48,8 @@ void Maestros(const QString &carpeta) {
                              {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}});
   Fila(carpeta, "TBCLIENT", {{"Id", "NC1"}, {"Nombre", "Cliente Crédito"}, {"Denominación fiscal", "NC"},
                              {"Tipo de precio", "1"}, {"Días de crédito", 30}, {"Límite de crédito", 100000}});
+  Fila(carpeta, "TBCLIENT", {{"Id", "RT5"}, {"Nombre", "Retenedor Cinco"}, {"R.I.F.", "J-5"},
+                             {"Denominación fiscal", "CN"}, {"Tipo de precio", "1"}, {"% Retención", 5}});
   Fila(carpeta, "TBINVENT", {{"Id", "P1"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
                              {"Descripción", "Producto P1"}, {"Precio máximo", 100}, {"Costo actual", 40},
                              {"Costo promedio", 40}, {"Impuesto", 16}, {"Cantidad", 100},
@@ -873,6 +875,8 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       {"CN1", "P12", 3, 0.30, 0.15, {{1, 0, 1.00, 0}, {2, 0}}, "30.00/1.20/0.10/28.90/3.47/32.37"},
       {"CN1", "P12", 3, 0.30, 0.15, {{1, 0, 0.50, -1}, {1, 9.50, -1, 0.01}, {1, 0}}, ""},
       {"CN1", "S8", 4, 0.65, 0.21, {{2, 0}, {1, 0}, {1, 0, 1.83, 0}}, "26.76/2.32/0.16/24.60/1.97/26.57"},
+      {"RT5", "P12", 3, 0.30, 0.15, {{1, 0}, {1, 0}, {1, 0}}, "30.00/0.30/0.15/29.85/3.58/33.43"},
+      {"RT5", "P12", 3, 0.30, 0.15, {{1, 0, 0.50, -1}, {1, 9.50, -1, 0.01}, {1, 0}}, ""},
   };
   const auto sumaDe = [&](const char *tabla, const QStringList &expresiones, const QString &donde) {
     QStringList s;
@@ -918,7 +922,8 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
         EXPECT_EQ(encabezados, c.encabezados);
       }
       const std::string todo =
-          encabezados + " " + suma("TRVTAS", {"Total Factura Sin Imp.", "Base imponible", "Impuesto fiscal"}, dev) + " " +
+          encabezados + " " +
+          suma("TRVTAS", {"Total Factura Sin Imp.", "Base imponible", "Impuesto fiscal", "Efectivo", "Retención"}, dev) + " " +
           suma("TRIVTAS", {"Total", "Descuento", "Impuesto", "Total Sin Imp.", "Base imponible", "Impuesto fiscal"}, dev) +
           // The lines as the reports weigh them (net and tax after the document's discount and
           // freight), and their factors each in cents, as every money column is kept.
@@ -927,12 +932,73 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
                  {"\"Total Sin Imp.\" * \"Ajuste precio\"", "(\"Total\" - \"Total Sin Imp.\") * \"Ajuste impuesto\"",
                   "ROUND(\"Ajuste precio\", 2)", "ROUND(\"Ajuste impuesto\", 2)"},
                  dev) +
-          " " + suma("TRCAJDIA", {"Monto Total", "Monto Sin Impuesto", "Impuesto", "Contado sin Impuesto"}, dev) + " " +
+          " " + suma("TRCAJDIA", {"Monto Total", "Monto Sin Impuesto", "Impuesto", "Contado sin Impuesto", "Efectivo", "Retención"}, dev) + " " +
           suma("TRLIBROS", {"Total con impuesto", "Total sin impuesto", "Base imp. contribuyente", "Impuesto contribuyente",
                             "Base imp. no contrib.", "Impuesto no contrib."}, dev);
       if (primero.empty()) primero = todo;
       else EXPECT_EQ(todo, primero);
     } while (std::next_permutation(orden.begin(), orden.end()));
+  }
+}
+
+// A retention typed on a return below its share is given back, in money, within what the source
+// received; the returns after it take their own share of the source's retention first and give
+// back what the earlier one left of it with the rest, in the share of what each way still holds,
+// so the last one can still be saved and all of them give back what was paid and withheld.
+// 3 x 10.00 at 12 % less 0.30 with 0.15 of freight to a customer who withholds 5 %: 33.43, 1.67
+// withheld (1.6715) and 31.76 in cash. One unit at a time: 11.14, 11.15 and 11.14, the
+// retention's shares 1.67 x 11.14 / 33.43 = 0.557, 0.56, then 1.67 x 22.29 / 33.43 = 1.113, 1.11
+// less 0.56 = 0.55, then 0.56. The first typed 0 (all 11.14 in cash) leaves 20.62 in cash and its
+// 0.56 of retention: the second 0.55, and of its other 10.60, 10.60 x 0.56 / 21.18 = 0.280, 0.28
+// of retention and 10.32 in cash: 0.83 and 10.32; the last 0.56 and all that is left, 0.28 and
+// 10.30: 0.84 and 10.30; 31.76 and 1.67 in all. Typed 0 on the last
+// one instead, after two as proposed (0.56 and 10.58, 0.55 and 10.60), its 11.14 in cash is more
+// than the 10.58 the source still holds: refused naming it, nothing written.
+TEST_F(DevolucionVenta, ARetentionTypedBelowItsShareIsGivenBackByTheReturnsAfterIt) {
+  ProductosDePrecio(carpeta);
+  for (const bool ultima : {false, true}) {
+    SCOPED_TRACE(ultima ? "typed on the last" : "typed on the first");
+    const QString factura = VentaConDescuentoYFlete(carpeta, interfaz, "P12", 3, 0.30, 0.15, "RT5");
+    const QString origen = QStringLiteral(" FROM TRVTAS WHERE \"Tipo documento\" = 'FCN' AND Documento = '%1'").arg(factura);
+    ASSERT_EQ(Col("SELECT printf('%.2f/%.2f/%.2f', \"Total Operación\", \"Retención\", Efectivo)" + origen).join(' ').toStdString(),
+              "33.43/1.67/31.76");
+    QStringList devoluciones;
+    QStringList propuestas;
+    for (int k = 0; k < 3; ++k) {
+      const bool tecleada = k == (ultima ? 2 : 0);
+      auto d = Devolucion(factura, FCN, 1);
+      d->DialogoFormaPago = [&](TFormaPagoVenta &f) {
+        propuestas << QStringLiteral("%1/%2/%3").arg(f.Total, 0, 'f', 2).arg(f.Retencion, 0, 'f', 2).arg(f.Efectivo, 0, 'f', 2);
+        if (tecleada) {
+          f.AsignarRetencion(0);
+          f.Efectivo = f.Restante(f.Efectivo);
+        }
+        f.Registrar();
+        return f.Aceptado;
+      };
+      const int r = Registrar(*d);
+      if (ultima && tecleada) {
+        EXPECT_EQ(r, 2570);
+        continue;
+      }
+      ASSERT_EQ(r, 0) << k;
+      devoluciones << "'" + d->Numero + "'";
+    }
+    const QString dev = QStringLiteral(" WHERE \"Tipo documento\" = 'DEV' AND Documento IN (%1)").arg(devoluciones.join(','));
+    if (ultima) {
+      EXPECT_EQ(propuestas.join(' ').toStdString(), "11.14/0.56/10.58 11.15/0.55/10.60 11.14/0.56/10.58");
+      EXPECT_EQ(Col("SELECT printf('%.2f/%.2f', SUM(\"Retención\"), SUM(Efectivo)) FROM TRVTAS" + dev).join(' ').toStdString(),
+                "1.11/21.18");
+      EXPECT_EQ(Num("SELECT COUNT(*) FROM TRVTAS WHERE \"Tipo documento\" = 'DEV' AND \"Documento Cancelado\" = '" + factura + "'"), 2);
+      continue;
+    }
+    EXPECT_EQ(propuestas.join(' ').toStdString(), "11.14/0.56/10.58 11.15/0.83/10.32 11.14/0.84/10.30");
+    for (const char *tabla : {"TRVTAS", "TRCAJDIA"})
+      EXPECT_EQ(Col(QStringLiteral("SELECT printf('%.2f/%.2f', SUM(\"Retención\"), SUM(Efectivo)) FROM %1").arg(QString::fromLatin1(tabla)) + dev)
+                    .join(' ')
+                    .toStdString(),
+                "1.67/31.76")
+          << tabla;
   }
 }
 

@@ -795,6 +795,7 @@ struct Jugado {
   int pagadaEnPartes = 0, permutadas = 0;
   int concedidoDevuelto = 0;
   int desgloseRechazado = 0, desgloseDevuelto = 0;
+  int retencionEnDinero = 0;
   // Each case with its name and count.
   QList<QPair<const char *, int>> Casos() const {
     return {{"retención 0 en factura", ceroFactura},      {"retención 0 en caja", ceroCaja},
@@ -813,7 +814,8 @@ struct Jugado {
             {"devoluciones en otro orden", permutadas},
             {"devuelta entera recuperando lo concedido", concedidoDevuelto},
             {"descuento de devolución bajo su parte", desgloseRechazado},
-            {"descuento y flete tecleados en devoluciones en otro orden", desgloseDevuelto}};
+            {"descuento y flete tecleados en devoluciones en otro orden", desgloseDevuelto},
+            {"retención de devolución dada en dinero", retencionEnDinero}};
   }
   void operator+=(const Jugado &o) {
     ceroFactura += o.ceroFactura;
@@ -838,6 +840,7 @@ struct Jugado {
     concedidoDevuelto += o.concedidoDevuelto;
     desgloseRechazado += o.desgloseRechazado;
     desgloseDevuelto += o.desgloseDevuelto;
+    retencionEnDinero += o.retencionEnDinero;
   }
 };
 
@@ -2875,6 +2878,7 @@ class Tienda {
       QString cuadro;
       d->DialogoFormaPago = [&](TFormaPagoVenta &p) {
         if (registrada) DesgloseDeDevolucion(p, o, k, *registrada, origen.first + "/" + origen.second, v);
+        else if (forma == 0 && k + 1 < partes) RetencionEnDinero(p, o, k);
         cubierto = forma == 0 || PagoDevolucion(p, credito);
         cuadro = QStringLiteral(" [total %1; máximos: efectivo %2, cheque %3, tarjeta %4, retención %5, crédito %6; "
                                 "retención %7]")
@@ -2907,6 +2911,20 @@ class Tienda {
                              Describir(o) + QStringLiteral(" devolución %1 de %2").arg(k + 1).arg(partes), v);
     }
     return true;
+  }
+
+  // Now and then a return before the last of a customer who withholds (drawn apart, the rest of the
+  // play unchanged) has its retention typed 0 and gives it back in cash instead, as far as the cash
+  // the source still holds takes it: the returns after it give back the rest of the source's
+  // retention, and all of them what it was paid and withheld.
+  void RetencionEnDinero(TFormaPagoVenta &p, const Operacion &o, int k) {
+    Azar t(o.semilla ^ (0xc2b2ae35u * static_cast<std::uint32_t>(k + 1)));
+    if (!t.Sale(40) || !p.Muestra(fpRetencion) || !p.Muestra(fpEfectivo) || !(p.Retencion > 0)) return;
+    const double efectivo = RedondearDosDecimales(static_cast<long double>(p.Efectivo) + p.Retencion);
+    if (p.MaximoEfectivo >= 0 && efectivo > p.MaximoEfectivo) return;
+    p.AsignarRetencion(0);
+    p.Efectivo = efectivo;
+    ++jugado_.retencionEnDinero;
   }
 
   // Half the returns played to be played again in another order type their discount and freight
