@@ -2954,9 +2954,13 @@ class Tienda {
     // At most a tenth of its goods more off, so that something is left to give back.
     const double mas = std::min(t.Entero(3, 50) / 100.0, std::floor(p.TotalItems * 10) / 100);
     if (mas >= 0.03 && t.Sale(70)) registrada.descuento = RedondearDosDecimales(static_cast<long double>(descuento) + mas);
-    if (flete >= 0.03 && t.Sale(70))
-      registrada.flete = RedondearDosDecimales(static_cast<long double>(flete) -
-                                               t.Entero(3, static_cast<int>(std::llround(flete * 100))) / 100.0L);
+    if (flete >= 0.03 && t.Sale(70)) {
+      // A large sale's freight has more cents than a draw holds: a share of it is drawn instead.
+      const long long centavos = std::llround(flete * 100);
+      const long double menos = centavos < 2000000000LL ? t.Entero(3, static_cast<int>(centavos)) / 100.0L
+                                                        : std::max(0.03L, static_cast<long double>(Algo(t, flete)));
+      registrada.flete = RedondearDosDecimales(static_cast<long double>(flete) - menos);
+    }
     if (registrada.descuento < 0 && registrada.flete < 0) return;
     try {
       if (registrada.descuento >= 0) p.AsignarDescuento(registrada.descuento);
