@@ -253,41 +253,28 @@ TEST(IniHintAhead, PlacedItWritesTheValueDroppedItLeavesTheFileAsItWas) {
 }
 
 // Another writer changes the file after the new contents were made ready (the caller itself, or
-// another station): placed, the value goes over the file as it is now, and the other's line stays.
+// another station): placed, at once or later, the value goes over the file as it is now, and the
+// other's line stays. Told to be placed later, the value is in the file once the object is gone,
+// and the next hint on the same stage is made once it is.
 TEST(IniHintAhead, AWriteThatCameBetweenIsKept) {
-  QTemporaryDir dir;
-  const QString p = dir.filePath("control.ini");
-  WriteBytes(p, "[Cierre]\nMT=012027\n");
-  plat::IniStage etapa;
-  plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000001,FCN", etapa);
-  ASSERT_TRUE(IniFile::Write(p, "Fallas de Transacciones", "1", "FCN,0000000007"));
-  ASSERT_TRUE(ultimo.place());
-  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
-  EXPECT_EQ(IniFile::Read(p, "Fallas de Transacciones", "1"), "FCN,0000000007");
-  EXPECT_EQ(IniFile::Read(p, "Cierre", "MT"), "012027");
-}
-
-// Told to be placed later, the value is in the file once the object is gone, whether the file
-// stayed as it was or another writer came between (whose line stays); a later hint on the same
-// stage is made once the first is placed.
-TEST(IniHintAhead, PlacedLaterItIsInTheFileOnceTheObjectIsGone) {
-  QTemporaryDir dir;
-  const QString p = dir.filePath("control.ini");
-  WriteBytes(p, "[Cierre]\nMT=012027\n");
-  plat::IniStage etapa;
-  {
-    plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000001,FCN", etapa);
-    ultimo.placeLater();
+  for (const bool despues : {false, true}) {
+    SCOPED_TRACE(despues ? "placed later" : "placed");
+    QTemporaryDir dir;
+    const QString p = dir.filePath("control.ini");
+    WriteBytes(p, "[Cierre]\nMT=012027\n");
+    plat::IniStage etapa;
+    for (const char *valor : {"0000000001,FCN", "0000000002,FCN"}) {
+      {
+        plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", valor, etapa);
+        ASSERT_TRUE(IniFile::Write(p, "Fallas de Transacciones", "1", valor));
+        if (despues) ultimo.placeLater();
+        else ASSERT_TRUE(ultimo.place());
+      }
+      EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), valor);
+      EXPECT_EQ(IniFile::Read(p, "Fallas de Transacciones", "1"), valor);
+      EXPECT_EQ(IniFile::Read(p, "Cierre", "MT"), "012027");
+    }
   }
-  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000001,FCN");
-  {
-    plat::IniHintAhead ultimo(p, "ANA", "Ult_FacturaVenta", "0000000002,FCN", etapa);
-    ASSERT_TRUE(IniFile::Write(p, "Fallas de Transacciones", "1", "FCN,0000000007"));
-    ultimo.placeLater();
-  }
-  EXPECT_EQ(IniFile::Read(p, "ANA", "Ult_FacturaVenta"), "0000000002,FCN");
-  EXPECT_EQ(IniFile::Read(p, "Fallas de Transacciones", "1"), "FCN,0000000007");
-  EXPECT_EQ(IniFile::Read(p, "Cierre", "MT"), "012027");
 }
 
 // A missing file is made, and a file only its owner may read keeps its permissions.
