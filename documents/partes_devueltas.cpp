@@ -594,6 +594,7 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     TFigurasDocumento Encabezado;
     TFigurasDevueltas Lineas;
     QList<TLineaRenunciada> Renunciadas;
+    bool Tecleado = false;
   };
   std::map<QString, TDevolucion> devoluciones;
   RecorrerFiltro(encabezados, filtro, [&](plat::Table &t) {
@@ -619,7 +620,8 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
         f += linea;
       });
     devueltas += f;
-    devoluciones[TextoCampo(t, "Documento")] = {e, f, renunciadas};
+    devoluciones[TextoCampo(t, "Documento")] = {e, f, renunciadas,
+                                                TextoCampo(t, "Reservado") == QLatin1String(kDesgloseTecleado)};
   });
   // Those that took their shares of the discount and the freight, in turn, are what a return
   // shares the header's figures after: one that typed its own discount or freight took what its
@@ -633,7 +635,7 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     const auto suya = [&](double figura, double tomada) {
       return ParteDeLoRepartido(figura, repartidas.Total, f.Total, d.Lineas.Total, tomada);
     };
-    if (e.Descuento != suya(d.Encabezado.Descuento, repartidos.Descuento) ||
+    if (devolucion.Tecleado || e.Descuento != suya(d.Encabezado.Descuento, repartidos.Descuento) ||
         e.Flete != suya(d.Encabezado.Flete, repartidos.Flete)) {
       sumar(renunciado, d.Renuncia(devolucion.Renunciadas, e.Descuento, e.Flete));
       continue;

@@ -360,6 +360,12 @@ struct TFuenteLiquidacion {
 // earlier returns (the filter `filtro` on `fuente.Encabezados`, those annulled left out) took.
 TLiquidacionOrigen LeerLiquidacion(TLiquidacionOrigen origen, const QString &filtro, const TFuenteLiquidacion &fuente);
 
+// What a return's header holds in "Reservado" when the person typed its discount or freight, even
+// to the share proposed: typed, it waived against its own units' fair share whatever that share
+// came to in its order, and the returns after it take theirs as though it had not come. Without
+// the mark (returns saved before it was kept), a return is judged by its figures.
+inline constexpr char kDesgloseTecleado[] = "Tecleado";
+
 // What the earlier returns of `d` (the filter `filtro` on `encabezados`, those annulled left out)
 // gave back, as their headers keep it: its BaseTomada, EncabezadosTomados and the goods of
 // LineasDevueltas; with `lineas`, their line table (keyed by number and type), the rest of it.

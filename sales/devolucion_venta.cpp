@@ -231,6 +231,7 @@ void TDevolucionVenta::ProrratearOrigen() {
   const TFigurasDocumento p = ParteDeDescuentoYFlete();
   SegundoDescuento = p.Descuento;
   Flete = p.Flete;
+  DesgloseTecleado = false;
   SetItemsChanged(true);
 }
 
@@ -309,6 +310,7 @@ void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   AceptarRetencion(FormaPago.Retencion);
   SegundoDescuento = pago.Descuento;
   Flete = pago.Flete;
+  DesgloseTecleado = pago.DesgloseTecleado;
   Emision = QDateTime(pago.Emision, Emision.time());
   SetItemsChanged(true);
   const double items = TotalItems();

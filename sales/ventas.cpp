@@ -383,7 +383,7 @@ TFigurasDevueltas TVentas::FigurasDeLineas() {
 }
 
 bool TVentas::EnSusPartes(const TFigurasDocumento &p) const {
-  return DescuentoDocumento() == p.Descuento && FleteDocumento() == p.Flete;
+  return !DesgloseTecleado && DescuentoDocumento() == p.Descuento && FleteDocumento() == p.Flete;
 }
 
 double TVentas::TotalFacturaSinImpuesto() {
