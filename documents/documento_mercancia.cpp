@@ -233,7 +233,7 @@ void TDocumentoMercancia::EscribirEncabezadoComercial(plat::Table &t, const TEnc
   f("Total Factura", e.TotalFactura);
   f("Impuesto", e.Impuesto);
   f("Total Operación", e.TotalOperacion);
-  if (DesgloseTecleado) s("Reservado", QString::fromLatin1(kDesgloseTecleado));
+  if (DescuentoTecleado || FleteTecleado) s("Reservado", MarcaDesgloseTecleado(DescuentoTecleado, FleteTecleado));
   if (AfectaLibroFiscal) {
     s("Tipo impuesto", e.ClaseFiscal);
     f("Base imponible", e.BaseImponible);

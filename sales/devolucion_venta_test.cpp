@@ -825,6 +825,11 @@ TEST_F(DevolucionVenta, ADiscountBelowItsShareOrAFreightAboveItIsRefusedAtItsBox
 //   0.07, 0.06 and 0.07 in turn; one unit back with 0.06 typed as its freight waives its cent
 //   whether 0.06 is what its turn proposed or not: the two others take 0.07 and 0.06 as though it
 //   had not come, 0.19 in every order, never 0.20. Tax 3.62 (it waives 0.0008 of it), 33.81.
+//   The same less 0.30 (29.90, tax 3.59), one unit back with 0.50 typed off and its freight as
+//   proposed: it waives its discount, not its freight, whose shares the three take in turn, 0.20
+//   in every order (the others as though it had not come, 0.19 by the order). Discount 0.50 +
+//   0.10 + 0.10; its units' 1.20 of the lines' 3.60 tax, of their fair 9.9667 it charged 10.00 -
+//   0.50 + 0.0667: it waives 3.59 x 1.20 / 3.60 x 0.4 / 9.9667 = 0.048, 0.05: 3.54, 33.04.
 TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   ProductosDePrecio(carpeta);
   Fila(carpeta, "TBINVENT", {{"Id", "P33"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -880,6 +885,7 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       {"CN1", "P12", 3, 0.30, 0.15, {{1, 0, 0.50, -1}, {1, 9.50, -1, 0.01}, {1, 0}}, ""},
       {"CN1", "S8", 4, 0.65, 0.21, {{2, 0}, {1, 0}, {1, 0, 1.83, 0}}, "26.76/2.32/0.16/24.60/1.97/26.57"},
       {"CN1", "P12", 3, 0, 0.20, {{1, 0, -1, 0.06}, {1, 0}, {1, 0}}, "30.00/0.00/0.19/30.19/3.62/33.81"},
+      {"CN1", "P12", 3, 0.30, 0.20, {{1, 0, 0.50, -1}, {1, 0}, {1, 0}}, "30.00/0.70/0.20/29.50/3.54/33.04"},
       {"RT5", "P12", 3, 0.30, 0.15, {{1, 0}, {1, 0}, {1, 0}}, "30.00/0.30/0.15/29.85/3.58/33.43"},
       {"RT5", "P12", 3, 0.30, 0.15, {{1, 0, 0.50, -1}, {1, 9.50, -1, 0.01}, {1, 0}}, ""},
   };

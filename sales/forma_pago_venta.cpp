@@ -181,7 +181,7 @@ void TFormaPagoVenta::Proponer(const TPagoPorTipo &p) {
 void TFormaPagoVenta::AsignarDescuento(double monto) {
   ComprobarPartePago(QStringLiteral("Descuento"), monto);
   ComprobarDesglose(TCajaDesglose::Descuento, monto);
-  DesgloseTecleado = true;
+  DescuentoTecleado = true;
   if (monto > 0 && TotalItems > 0 && L(TotalItems) + Flete - monto > 0) {
     Descuento = monto;
     PorcDescuento = D(L(monto) / TotalItems * 100);
@@ -194,7 +194,7 @@ void TFormaPagoVenta::AsignarDescuento(double monto) {
 void TFormaPagoVenta::AsignarPorcDescuento(double porcentaje) {
   ComprobarPartePago(QStringLiteral("Descuento"), porcentaje);
   ComprobarDesglose(TCajaDesglose::PorcDescuento, porcentaje);
-  DesgloseTecleado = true;
+  DescuentoTecleado = true;
   if (porcentaje <= 0 || porcentaje >= 100) {
     Descuento = PorcDescuento = 0;
   } else {
@@ -210,7 +210,7 @@ void TFormaPagoVenta::AsignarPorcDescuento(double porcentaje) {
 void TFormaPagoVenta::AsignarFlete(double monto) {
   ComprobarPartePago(QStringLiteral("Flete"), monto);
   ComprobarDesglose(TCajaDesglose::Flete, monto);
-  DesgloseTecleado = true;
+  FleteTecleado = true;
   if (TotalItems > 0) {
     Flete = monto;
     PorcFlete = D(L(monto) / TotalItems * 100);
@@ -231,7 +231,7 @@ void TFormaPagoVenta::AsignarPorcFlete(double porcentaje) {
   } else {
     Flete = PorcFlete = 0;
   }
-  DesgloseTecleado = true;
+  FleteTecleado = true;
   Recalcular();
 }
 
