@@ -751,36 +751,23 @@ std::pair<long long, long long> SinImpuestoDeCaja(long long neto, long long impu
 std::pair<double, double> SinImpuestoDevuelto(const TCajaPorTipo &origen, const TCajaPorTipo &antes,
                                               const TCajaPorTipo &ahora) {
   const auto credito = [](const TCajaPorTipo &c) { return EnCentavos(c.Credito) + EnCentavos(c.Concedido); };
-  const auto sinImpuesto = [&](const TCajaPorTipo &c) {
-    return SinImpuestoDeCaja(EnCentavos(c.SinImpuesto), EnCentavos(c.Impuesto), EnCentavos(c.Total), EnCentavos(c.Contado),
-                             credito(c));
-  };
-  TCajaPorTipo hasta = antes;
-  hasta += ahora;
-  const auto acumulados = sinImpuesto(hasta);
+  const auto suyos = SinImpuestoDeCaja(EnCentavos(ahora.SinImpuesto), EnCentavos(ahora.Impuesto), EnCentavos(ahora.Total),
+                                       EnCentavos(ahora.Contado), credito(ahora));
   // Of one kind: the source's money and its figure without tax, what the earlier returns gave back
-  // of it and stored without tax, what this one gives back of it, and what all the returns so far
-  // hold of it without tax as one row.
+  // of it and stored without tax, what this one gives back of it and its own without tax. Each
+  // row's own share of its own tax, save the return with which the returns give back all the
+  // source's money of the kind: what is left of the source's figure, so that they net with it in
+  // that column as they do in its money (each row's own would leave the difference of the tax of
+  // the goods each kind carried back).
   const auto deLaClase = [](long long fuente, double fuenteSin, long long previo, double previoSin, long long suyo,
-                            long long acumulado) {
-    const long long tomado = EnCentavos(previoSin), sin = EnCentavos(fuenteSin), hasta = previo + suyo;
-    // Never of the other sign than what it gives back of the kind nor beyond it: a row's columns
-    // never contradict each other.
-    long long desde = tomado + std::min(0LL, suyo), hastaSin = tomado + std::max(0LL, suyo);
-    // While the returns give back of the kind no more than the source holds of it, what they hold
-    // without tax stays where the rest of the kind can still bring them to the source's: never
-    // more than it, nor less than it less all the money still to come back. With the return that
-    // gives back all of it, they hold the source's, and net with it.
-    if (fuente > 0 && suyo >= 0 && hasta <= fuente) {
-      desde = std::max(desde, std::min(sin - (fuente - hasta), hastaSin));
-      hastaSin = std::max(desde, std::min(hastaSin, sin));
-    }
-    return std::clamp(acumulado, desde, hastaSin) - tomado;
+                            long long propio) {
+    if (fuente == 0 || suyo == 0 || previo + suyo != fuente) return propio;
+    return EnCentavos(fuenteSin) - EnCentavos(previoSin);
   };
   return {DesdeCentavos(deLaClase(EnCentavos(origen.Contado), origen.ContadoSinImpuesto, EnCentavos(antes.Contado),
-                                  antes.ContadoSinImpuesto, EnCentavos(ahora.Contado), acumulados.first)),
+                                  antes.ContadoSinImpuesto, EnCentavos(ahora.Contado), suyos.first)),
           DesdeCentavos(deLaClase(credito(origen), origen.CreditoSinImpuesto, credito(antes), antes.CreditoSinImpuesto,
-                                  credito(ahora), acumulados.second))};
+                                  credito(ahora), suyos.second))};
 }
 
 TCajaPorTipo LeerCajaPorTipo(plat::Table *caja, const QString &numero, const QString &tipo, const QString &subSistema) {

@@ -336,16 +336,12 @@ struct TCajaPorTipo {
   TCajaPorTipo &operator+=(const TCajaPorTipo &o);
 };
 // What a return whose row holds `ahora` stores as its cash and its credit without tax, when its
-// source's row holds `origen` and the earlier returns' rows `antes`: its cash and credit (its
-// credit with what it took back of what was granted, as the cash closing prints it) less their
-// share of its tax, worked out over the source's returns as one row (SinImpuestoDeCaja on all of
-// them so far, less what the earlier ones stored), so that the same returns in any order store
-// the same all told. Of a kind the source's row holds, while the returns give back no more of it,
-// what they hold without tax is kept where the money still to come back of it can bring them to
-// the source's figure; the return with which they give back all of it brings them there, so that
-// the source and its returns net in each column whenever they net in its money. Never of the other
-// sign than what it gives back of the kind nor beyond it: where all the returns as one row would
-// ask for that, the nearest it may take.
+// source's row holds `origen` and the earlier returns' rows `antes` (summed as stored): its own
+// cash and credit (its credit with what it took back of what was granted, as the cash closing
+// prints it) less their share of its own tax (SinImpuestoDeCaja), whatever the order of the
+// returns. Of a kind with which the returns give back all the source's row holds of it, the one
+// that completes it takes what the source holds of it without tax less what the earlier ones
+// stored, so that the source and its returns net in each column whenever they net in its money.
 std::pair<double, double> SinImpuestoDevuelto(const TCajaPorTipo &origen, const TCajaPorTipo &antes,
                                               const TCajaPorTipo &ahora);
 // The cash-register rows of `caja` under (`numero`, `tipo`) of the sub-system `subSistema`,

@@ -5,9 +5,11 @@
 
 #include <iomanip>
 #include <ostream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "core/base/centavos.h"
 #include "core/base/excepciones.h"
 #include "documents/partes_devueltas.h"
 
@@ -262,6 +264,52 @@ TEST(Liquidacion, APartBeyondItsBoundIsRefusedByName) {
   }
   EXPECT_NO_THROW(ComprobarTopesDevolucion({112, 0, 0, 0, 0, 4}, topes));
   EXPECT_NO_THROW(ComprobarTopesDevolucion({500, 7, 0, 3, 0, 0}, {-1, -1, 0, -1, 0, 0}));
+}
+
+// A return's cash and credit without tax are its row's own, less their share of its own tax,
+// whatever the order of the returns; only the return with which the returns give back all the
+// source's money of a kind takes what nets them with the source in that column. An invoice of two
+// P1 at 16 % (232.00: net 200.00, tax 32.00) and two exempt PX (100.00): 332.00, net 300.00, paid
+// 99.00 in cash and 233.00 on credit, holds 99 x 300 / 332 = 89.46 in cash without tax and
+// 300 - 89.46 = 210.54 on credit. A gives back a P1 on credit (116.00, net 100.00): 0.00 / 100.00;
+// C the other P1 alike; B the two PX, 99.00 in cash and 1.00 on credit, its own 99.00 / 1.00, but
+// its cash is all the invoice's: 89.46 - 0.00 = 89.46 in cash. Given back whole, the last one
+// completes the credit: after A and C, 210.54 - 200.00 = 10.54; after B and A, 210.54 - 1.00 -
+// 100.00 = 109.54. (As one row, A after B took 108.33 - 1.00 = 107.33 on credit and -7.33 in cash,
+// where its row holds no cash.)
+TEST(SinImpuestoDevuelto, IsEachReturnsOwnButTheOneThatGivesBackAllOfAKind) {
+  const auto fila = [](double total, double neto, double contado, double credito) {
+    TCajaPorTipo f;
+    f.Total = total;
+    f.SinImpuesto = neto;
+    f.Impuesto = RestaExacta(total, neto);
+    f.Contado = contado;
+    f.Credito = credito;
+    return f;
+  };
+  TCajaPorTipo origen = fila(332, 300, 99, 233);
+  origen.ContadoSinImpuesto = 89.46;
+  origen.CreditoSinImpuesto = 210.54;
+  const TCajaPorTipo a = fila(116, 100, 0, 116), b = fila(100, 100, 99, 1);
+  const struct {
+    const char *orden;
+    std::vector<std::pair<TCajaPorTipo, std::pair<double, double>>> devoluciones;
+  } casos[] = {
+      {"A, B", {{a, {0, 100}}, {b, {89.46, 1}}}},
+      {"B, A", {{b, {89.46, 1}}, {a, {0, 100}}}},
+      {"A, C, B", {{a, {0, 100}}, {a, {0, 100}}, {b, {89.46, 10.54}}}},
+      {"B, A, C", {{b, {89.46, 1}}, {a, {0, 100}}, {a, {0, 109.54}}}},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.orden);
+    TCajaPorTipo antes;
+    for (const auto &[devolucion, esperado] : c.devoluciones) {
+      TCajaPorTipo guardada = devolucion;
+      std::tie(guardada.ContadoSinImpuesto, guardada.CreditoSinImpuesto) = SinImpuestoDevuelto(origen, antes, devolucion);
+      EXPECT_EQ(std::make_pair(guardada.ContadoSinImpuesto, guardada.CreditoSinImpuesto), esperado);
+      antes += guardada;
+    }
+  }
 }
 
 }  // namespace

@@ -384,20 +384,19 @@ TEST_F(FiscalDevueltoPorPartes, AHundredBillionSaleReturnedAUnitAtATimeSharesIts
 // paid 52,974,679.98 in cash and 100,000,000.00 on credit. Its cash row: cash without tax
 // 52,974,679.98 x 136,974,679.98 / 152,974,679.98 = 47,433,927.22, credit without tax the rest of
 // the net, 89,540,752.76. Each return gives back credit first (what is still owed), then cash; of
-// each kind without tax it takes what its source's returns so far, as one row, hold without tax
-// by their own tax, less what the earlier returns took; the one with which the returns give back
-// all the sale's credit (or cash) takes what the sale's row holds of it less what the earlier ones
-// took:
+// each kind without tax it takes its own, less its share of its own row's tax; the one with which
+// the returns give back all the sale's credit (or cash) takes what the sale's row holds of it less
+// what the earlier ones took:
 //   40 x 1,000,000.00 (46,400,000.00, all credit): 40,000,000.00 of credit, its own;
-//   2 x 18,487,339.99 + 30 x 1,000,000.00 (71,774,679.98: credit 53,600,000.00, cash
-//   18,174,679.98): the credit completes the sale's, 89,540,752.76 - 40,000,000.00 =
-//   49,540,752.76; the two returns as one row (118,174,679.98, net 106,974,679.98) hold in cash
-//   18,174,679.98 x 106,974,679.98 / 118,174,679.98 = 16,452,175.50;
-//   30 x 1,000,000.00 in cash completes the cash: 47,433,927.22 - 16,452,175.50 = 30,981,751.72.
+//   2 x 18,487,339.99 + 30 x 1,000,000.00 (71,774,679.98, net 66,974,679.98: credit
+//   53,600,000.00, cash 18,174,679.98): the credit completes the sale's, 89,540,752.76 -
+//   40,000,000.00 = 49,540,752.76; its own cash, 18,174,679.98 x 66,974,679.98 / 71,774,679.98 =
+//   16,959,230.97;
+//   30 x 1,000,000.00 in cash completes the cash: 47,433,927.22 - 16,959,230.97 = 30,474,696.25.
 // In the other order (30, then the exempt ones with 30, then 40): credit 30,000,000.00; credit
-// 89,540,752.76 - 30,000,000.00 = 59,540,752.76 and cash 6,574,679.98 x 96,974,679.98 /
-// 106,574,679.98 = 5,982,448.06; cash 41,451,479.16. Either way each column of the sale and its
-// returns nets to nothing.
+// 89,540,752.76 - 30,000,000.00 = 59,540,752.76 and cash 6,574,679.98 x 66,974,679.98 /
+// 71,774,679.98 = 6,134,992.00; cash 47,433,927.22 - 6,134,992.00 = 41,298,935.22. Either way each
+// column of the sale and its returns nets to nothing.
 class CajaDevueltaPorPartes : public DevolucionPorPartes {};
 
 TEST_F(CajaDevueltaPorPartes, EachKindWithoutTaxFollowsItsOwnAndTheyNetToNothing) {
@@ -411,8 +410,8 @@ TEST_F(CajaDevueltaPorPartes, EachKindWithoutTaxFollowsItsOwnAndTheyNetToNothing
     double contado, credito;       // its cash and credit without tax, by hand
   };
   const std::vector<Parte> ordenes[] = {
-      {{{40, 0}, 0, 40000000}, {{30, 2}, 16452175.50, 49540752.76}, {{30, 0}, 30981751.72, 0}},
-      {{{30, 0}, 0, 30000000}, {{30, 2}, 5982448.06, 59540752.76}, {{40, 0}, 41451479.16, 0}}};
+      {{{40, 0}, 0, 40000000}, {{30, 2}, 16959230.97, 49540752.76}, {{30, 0}, 30474696.25, 0}},
+      {{{30, 0}, 0, 30000000}, {{30, 2}, 6134992.00, 59540752.76}, {{40, 0}, 41298935.22, 0}}};
   for (const std::vector<Parte> &orden : ordenes) {
     SCOPED_TRACE(orden.front().unidades.front());
     TFacturaVenta f;

@@ -891,51 +891,118 @@ QList<Violacion> PagadasEnPartes(const Foto &f) {
   return v;
 }
 
-// Every cash row's "Contado sin Impuesto" and "Crédito sin Impuesto" follow its own "Contado" and
-// "Crédito" (a return's credit with what it took back of what was granted, as the cash closing
-// prints it): each less its share of the row's own tax, part x net / (net + tax) in whole cents,
-// the credit's what the cash's leaves of the net when the two are the whole row. A return's are
-// worked out over its source's returns: never of the other sign than its money of that kind nor
-// beyond it, nothing where it gives back nothing of it, and once the returns of a source have
-// given back of a kind all the source's row holds, they and the source net in that column.
-QList<Violacion> CajaSinImpuesto(const Foto &f) {
-  QList<Violacion> v;
+// A cash row's money (or several summed) as its figures without tax follow it: its net, tax and
+// total, its cash and its credit (a return's with what it took back of what was granted, as the
+// cash closing prints it), and its "Contado sin Impuesto" and "Crédito sin Impuesto".
+struct CajaSin {
+  long long neto = 0, impuesto = 0, total = 0;
+  std::array<long long, 2> dinero{}, sin{};
+  // A return's: whether it is the one with which its source's returns gave back all the source
+  // holds of that kind, and then what nets the source's figure without tax with the earlier ones'.
+  std::array<bool, 2> completa{};
+  std::array<long long, 2> salda{};
+  CajaSin &operator+=(const CajaSin &o) {
+    neto += o.neto, impuesto += o.impuesto, total += o.total;
+    for (int i = 0; i < 2; ++i) dinero[i] += o.dinero[i], sin[i] += o.sin[i];
+    return *this;
+  }
+  // Each kind less its share of the row's own tax, part x net / (net + tax) in whole cents; the
+  // credit's what the cash's leaves of the net when the two are the whole row.
+  std::array<long long, 2> Propios() const {
+    std::array<long long, 2> p{};
+    for (int i = 0; i < 2; ++i) p[i] = neto == 0 ? dinero[i] : neto + impuesto == 0 ? 0 : ProporcionExacta(dinero[i], neto, neto + impuesto);
+    if (dinero[0] != 0 && dinero[1] != 0 && dinero[0] + dinero[1] == total) p[1] = neto - p[0];
+    return p;
+  }
+  bool MismoDinero(const CajaSin &o) const {
+    return neto == o.neto && impuesto == o.impuesto && total == o.total && dinero == o.dinero;
+  }
+};
+const char *const kColumnasSin[] = {"Contado sin Impuesto", "Crédito sin Impuesto"};
+// One row of TRCAJDIA as CajaSin reads it.
+CajaSin CajaSinDeFila(const Tabla &c, const QVariantList &r) {
+  CajaSin x;
+  x.neto = EnCentavos(c.N(r, "Monto Sin Impuesto"));
+  x.impuesto = EnCentavos(c.N(r, "Impuesto"));
+  x.total = EnCentavos(c.N(r, "Monto Total"));
+  x.dinero = {EnCentavos(c.N(r, "Contado")),
+              EnCentavos(c.N(r, "Crédito")) + (c.T(r, "Tipo documento") == "DEV" ? EnCentavos(c.N(r, "Dcto. Pronto Pago")) : 0)};
+  x.sin = {EnCentavos(c.N(r, kColumnasSin[0])), EnCentavos(c.N(r, kColumnasSin[1]))};
+  return x;
+}
+
+// The cash rows of the sales returns of each invoice ("number/type"), each return's rows summed,
+// in the order they were made, with the one that completes each kind marked; the invoices' rows
+// in `origenes` when asked for.
+std::map<QString, std::vector<std::pair<QString, CajaSin>>> CajasDevueltas(const Foto &f,
+                                                                          std::map<QString, CajaSin> *origenesFuera = nullptr) {
   const Tabla &c = f["TRCAJDIA"], &h = f["TRVTAS"];
   QHash<QString, QString> origenDe;
   for (const QVariantList &r : h.filas)
     if (h.T(r, "Tipo documento") == "DEV" && h.T(r, "Status") != "A") origenDe[h.T(r, "Documento")] = OrigenDeDevolucion(h, r, false);
-  // Of each source and of its returns summed: the money of each kind and its figure without tax.
-  std::map<QString, std::array<long long, 4>> origenes, devueltos;
-  const char *const columnas[] = {"Contado sin Impuesto", "Crédito sin Impuesto"};
+  std::map<QString, CajaSin> origenes, devoluciones;
   for (const QVariantList &r : c.filas) {
-    const bool devolucion = c.T(r, "Tipo documento") == "DEV";
-    const QString k = c.T(r, "Documento") + "/" + c.T(r, "Tipo documento");
-    const long long neto = EnCentavos(c.N(r, "Monto Sin Impuesto")), total = neto + EnCentavos(c.N(r, "Impuesto"));
-    const long long dinero[] = {EnCentavos(c.N(r, "Contado")),
-                                EnCentavos(c.N(r, "Crédito")) + (devolucion ? EnCentavos(c.N(r, "Dcto. Pronto Pago")) : 0)};
-    const long long sin[] = {EnCentavos(c.N(r, columnas[0])), EnCentavos(c.N(r, columnas[1]))};
-    long long propios[2];
-    for (int i = 0; i < 2; ++i) propios[i] = neto == 0 ? dinero[i] : total == 0 ? 0 : ProporcionExacta(dinero[i], neto, total);
-    if (dinero[0] != 0 && dinero[1] != 0 && dinero[0] + dinero[1] == EnCentavos(c.N(r, "Monto Total"))) propios[1] = neto - propios[0];
-    for (int i = 0; i < 2; ++i) {
-      const bool sigue = devolucion ? (dinero[i] >= 0 ? sin[i] >= 0 && sin[i] <= dinero[i] : sin[i] <= 0 && sin[i] >= dinero[i])
-                                    : sin[i] == propios[i];
-      if (!sigue)
-        v << Violacion{"caja sin impuesto", "TRCAJDIA " + k + " \"" + QString::fromUtf8(columnas[i]) + "\" " + Pesos(sin[i]) +
-                                                " junto a " + Pesos(dinero[i]) + ", lo suyo " + Pesos(propios[i])};
-    }
     if (ValorSubSistema(c.T(r, "Sub Sistema")) != ValorSubSistema("VTA")) continue;
-    std::array<long long, 4> &a = devolucion ? devueltos[origenDe.value(c.T(r, "Documento"))] : origenes[k];
-    for (int i = 0; i < 2; ++i) a[2 * i] += dinero[i], a[2 * i + 1] += sin[i];
+    const CajaSin x = CajaSinDeFila(c, r);
+    (c.T(r, "Tipo documento") == "DEV" ? devoluciones[c.T(r, "Documento")] : origenes[c.T(r, "Documento") + "/" + c.T(r, "Tipo documento")]) += x;
   }
-  for (const auto &[origen, d] : devueltos) {
+  // Return numbers are given out in order, at one width.
+  std::map<QString, std::vector<std::pair<QString, CajaSin>>> r;
+  for (const auto &[documento, x] : devoluciones) r[origenDe.value(documento)].emplace_back(documento, x);
+  for (auto &[origen, suyas] : r) {
+    const auto o = origenes.find(origen);
+    const bool factura = origen.endsWith("/FCN") || origen.endsWith("/FCR");
+    if (!factura || o == origenes.end() || o->second.total == 0) continue;
+    std::array<long long, 2> previo{}, previoSin{};
+    for (auto &[documento, x] : suyas) {
+      for (int i = 0; i < 2; ++i) {
+        x.completa[i] = o->second.dinero[i] != 0 && x.dinero[i] != 0 && previo[i] + x.dinero[i] == o->second.dinero[i];
+        x.salda[i] = o->second.sin[i] - previoSin[i];
+        previo[i] += x.dinero[i], previoSin[i] += x.sin[i];
+      }
+    }
+  }
+  if (origenesFuera) *origenesFuera = std::move(origenes);
+  return r;
+}
+
+// Every cash row's "Contado sin Impuesto" and "Crédito sin Impuesto" are its own "Contado" and
+// "Crédito" less their share of the row's own tax (CajaSin::Propios), a return's as well whatever
+// the order of the returns, save the return with which its invoice's returns give back all the
+// invoice's row holds of a kind: it takes what nets the invoice's figure with the earlier returns',
+// so that the invoice and its returns net in that column.
+QList<Violacion> CajaSinImpuesto(const Foto &f) {
+  QList<Violacion> v;
+  const Tabla &c = f["TRCAJDIA"];
+  const auto mal = [&v](const QString &k, int i, const CajaSin &x, long long esperado, const char *cual) {
+    v << Violacion{"caja sin impuesto", "TRCAJDIA " + k + " \"" + QString::fromUtf8(kColumnasSin[i]) + "\" " + Pesos(x.sin[i]) +
+                                            " junto a " + Pesos(x.dinero[i]) + ", " + QString::fromUtf8(cual) + " " + Pesos(esperado)};
+  };
+  for (const QVariantList &r : c.filas) {
+    if (c.T(r, "Tipo documento") == "DEV" && ValorSubSistema(c.T(r, "Sub Sistema")) == ValorSubSistema("VTA")) continue;
+    const CajaSin x = CajaSinDeFila(c, r);
+    const auto propios = x.Propios();
+    for (int i = 0; i < 2; ++i)
+      if (x.sin[i] != propios[i]) mal(c.T(r, "Documento") + "/" + c.T(r, "Tipo documento"), i, x, propios[i], "lo suyo");
+  }
+  std::map<QString, CajaSin> origenes;
+  for (const auto &[origen, suyas] : CajasDevueltas(f, &origenes)) {
+    CajaSin todas;
+    for (const auto &[documento, x] : suyas) {
+      todas += x;
+      const auto propios = x.Propios();
+      for (int i = 0; i < 2; ++i)
+        if (x.sin[i] != (x.completa[i] ? x.salda[i] : propios[i]))
+          mal(documento + "/DEV de " + origen, i, x, x.completa[i] ? x.salda[i] : propios[i],
+              x.completa[i] ? "lo que salda su origen" : "lo suyo");
+    }
     const auto o = origenes.find(origen);
     if (origen.isEmpty() || o == origenes.end()) continue;
     for (int i = 0; i < 2; ++i)
-      if (d[2 * i] == o->second[2 * i] && d[2 * i] != 0 && d[2 * i + 1] != o->second[2 * i + 1])
-        v << Violacion{"caja sin impuesto", "TRCAJDIA " + origen + " y sus devoluciones dan " + Pesos(d[2 * i]) + " de " +
-                                                Pesos(o->second[2 * i]) + " y \"" + QString::fromUtf8(columnas[i]) + "\" " +
-                                                Pesos(d[2 * i + 1]) + " de " + Pesos(o->second[2 * i + 1])};
+      if (todas.dinero[i] == o->second.dinero[i] && todas.dinero[i] != 0 && todas.sin[i] != o->second.sin[i])
+        v << Violacion{"caja sin impuesto", "TRCAJDIA " + origen + " y sus devoluciones dan " + Pesos(todas.dinero[i]) + " de " +
+                                                Pesos(o->second.dinero[i]) + " y \"" + QString::fromUtf8(kColumnasSin[i]) + "\" " +
+                                                Pesos(todas.sin[i]) + " de " + Pesos(o->second.sin[i])};
   }
   return v;
 }
@@ -978,14 +1045,55 @@ std::map<QString, long long> SumasDeDevoluciones(const Foto &f, const QString &o
                           "Base imp. no contrib.", "Impuesto no contrib."})
       s["TRLIBROS \"" + QString::fromUtf8(c) + "\""] += EnCentavos(libros.N(r, c));
   }
-  // Their cash rows: what they took back of what was granted, and their cash and credit without tax.
+  // Their cash rows: what they took back of what was granted. Their cash and credit without tax
+  // follow each row's own split, which may move with the order (SinImpuestoEnOtroOrden).
   const Tabla &caja = f["TRCAJDIA"];
   for (const QVariantList &r : caja.filas) {
     if (caja.T(r, "Tipo documento") != "DEV" || !suyas.contains(caja.T(r, "Documento"))) continue;
-    for (const char *c : {"Dcto. Pronto Pago", "Contado sin Impuesto", "Crédito sin Impuesto", "Monto Total"})
+    for (const char *c : {"Dcto. Pronto Pago", "Monto Total"})
       s["TRCAJDIA \"" + QString::fromUtf8(c) + "\""] += EnCentavos(caja.N(r, c));
   }
   return s;
+}
+
+// The cash rows of the same parts given back in two orders, `primera[j]` and `otra[j]` part j's:
+// a part's figure without tax of a kind is the same in both wherever its money is and it is in
+// neither the return that gives back all its invoice holds of that kind; the returns' figures of
+// a kind summed, wherever they give back the same of it and either every part's money is the same
+// in both or they give back all the invoice holds of it in both.
+QStringList SinImpuestoEnOtroOrden(const std::vector<CajaSin> &primera, const std::vector<CajaSin> &otra) {
+  QStringList r;
+  if (primera.size() != otra.size()) return {QStringLiteral("%1 filas de caja, en el orden en que se hicieron %2").arg(otra.size()).arg(primera.size())};
+  bool mismas = true;
+  for (size_t j = 0; j < primera.size(); ++j) mismas = mismas && primera[j].MismoDinero(otra[j]);
+  for (int i = 0; i < 2; ++i) {
+    const QString columna = "TRCAJDIA \"" + QString::fromUtf8(kColumnasSin[i]) + "\"";
+    CajaSin a, b;
+    bool completaA = false, completaB = false;
+    for (size_t j = 0; j < primera.size(); ++j) {
+      const CajaSin &x = primera[j], &y = otra[j];
+      a += x, b += y;
+      completaA = completaA || x.completa[i], completaB = completaB || y.completa[i];
+      if (x.MismoDinero(y) && !x.completa[i] && !y.completa[i] && x.sin[i] != y.sin[i])
+        r << QStringLiteral("%1 de la devolución %2: %3, en el orden en que se hicieron %4 (junto a %5)")
+                 .arg(columna).arg(j + 1).arg(Pesos(y.sin[i]), Pesos(x.sin[i]), Pesos(x.dinero[i]));
+    }
+    if (a.dinero[i] == b.dinero[i] && (mismas || (completaA && completaB)) && a.sin[i] != b.sin[i])
+      r << QStringLiteral("%1 %2, en el orden en que se hicieron %3").arg(columna, Pesos(b.sin[i]), Pesos(a.sin[i]));
+  }
+  return r;
+}
+
+// The last `n` returns' cash rows of the invoice `origen` ("number/type") in `f`, in the order
+// they were made.
+std::vector<CajaSin> UltimasCajasDevueltas(const Foto &f, const QString &origen, size_t n) {
+  const auto todas = CajasDevueltas(f);
+  const auto suyas = todas.find(origen);
+  std::vector<CajaSin> r;
+  if (suyas == todas.end()) return r;
+  for (size_t j = suyas->second.size() > n ? suyas->second.size() - n : 0; j < suyas->second.size(); ++j)
+    r.push_back(suyas->second[j].second);
+  return r;
 }
 
 // A note entered by hand that went to the book is one figure: its receivable or payable rows and
@@ -3052,7 +3160,9 @@ class Tienda {
   void DevolverEnOtroOrden(Azar &p, const Operacion &o, QList<Violacion> &v, const QPair<QString, QString> &origen,
                            const std::vector<DevolucionRegistrada> &registro, const QString &copia) {
     const QString clave = origen.first + "/" + origen.second;
-    const std::map<QString, long long> antes = SumasDeDevoluciones(Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS", "TRCAJDIA"}), clave);
+    const Foto primera = Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS", "TRCAJDIA"});
+    const std::map<QString, long long> antes = SumasDeDevoluciones(primera, clave);
+    const std::vector<CajaSin> cajasPrimera = UltimasCajasDevueltas(primera, clave, registro.size());
     std::vector<int> orden(registro.size());
     std::iota(orden.begin(), orden.end(), 0);
     // Another order: the first drawn among the later ones, then the rest shuffled.
@@ -3096,8 +3206,15 @@ class Tienda {
     } catch (const EAbort &) {
       fallo = QStringLiteral("abortada");
     }
-    const std::map<QString, long long> despues =
-        fallo.isEmpty() ? SumasDeDevoluciones(Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS", "TRCAJDIA"}), clave) : antes;
+    const Foto otra = fallo.isEmpty() ? Leer(carpeta_, {"TRVTAS", "TRIVTAS", "TRLIBROS", "TRCAJDIA"}) : primera;
+    const std::map<QString, long long> despues = fallo.isEmpty() ? SumasDeDevoluciones(otra, clave) : antes;
+    // Part j of the other order is the return made n-th where orden[n] is j.
+    std::vector<CajaSin> cajasOtra = UltimasCajasDevueltas(otra, clave, registro.size());
+    if (cajasOtra.size() == orden.size()) {
+      std::vector<CajaSin> porParte(orden.size());
+      for (size_t n = 0; n < orden.size(); ++n) porParte[static_cast<size_t>(orden[n])] = cajasOtra[n];
+      cajasOtra = std::move(porParte);
+    }
     carpeta_ = propia;
     contexto_->RutaDatos = propia;
     QStringList orden1;
@@ -3114,6 +3231,7 @@ class Tienda {
     for (const auto &[columna, suma] : despues)
       if (!antes.count(columna) && suma != 0)
         v << Violacion{"orden", contexto + ": " + columna + " " + Pesos(suma) + ", en el orden en que se hicieron 0.00"};
+    for (const QString &d : SinImpuestoEnOtroOrden(cajasPrimera, cajasOtra)) v << Violacion{"orden", contexto + ": " + d};
     ++jugado_.permutadas;
   }
 
