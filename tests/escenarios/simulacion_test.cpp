@@ -267,6 +267,7 @@ struct Partes {
 // the freight), the tax, the tax the prices hold and the fiscal tax.
 struct Motor {
   double bienes = 0, impuesto = 0, incluido = 0, fiscal = 0;
+  int lineas = 0;
 };
 
 // A document's book row: its base and tax (all its classes' columns).
@@ -342,6 +343,7 @@ Liquidaciones LeerLiquidaciones(const Foto &f, bool compras, const std::map<QStr
   for (const QVariantList &r : l.filas) {
     Motor &m = d.motor[clave(l, r, "Documento", "Tipo documento")];
     m.bienes += l.N(r, "Total");
+    ++m.lineas;
     m.impuesto += l.N(r, "Impuesto");
     m.incluido += l.N(r, "Total") - l.N(r, "Total Sin Imp.");
     m.fiscal += l.N(r, "Impuesto fiscal");
@@ -414,15 +416,22 @@ Partes DevueltoEnOrden(const Liquidaciones &d, const QString &origen, const QStr
     // The figures so far, each within a cent of its share of the source.
     const Motor m = En(d.motor, dev);
     hasta.bienes += m.bienes;
+    hasta.lineas += m.lineas;
     hasta.impuesto += m.impuesto;
     hasta.incluido += m.incluido;
     hasta.fiscal += m.fiscal;
-    const auto proporcion = [&](const QString &que, double sumado, double figura, double ahora, double total) {
+    // The discount and the freight are shared by the units' exact goods, which part from the goods'
+    // cents by up to half a cent a line: a freight five times its goods, five times that.
+    const auto porLosBienes = [&](double figura) {
+      return todo.bienes > 0 ? std::fabs(figura) * 0.005 * hasta.lineas / todo.bienes : 0.0;
+    };
+    const auto proporcion = [&](const QString &que, double sumado, double figura, double ahora, double total,
+                                double holgura = 0) {
       // A return that typed its discount or freight took its own figures, less than its shares;
       // the order check holds the others.
       if (desgloseTecleado) return;
       const double esperado = total == 0 ? figura : RedondearDosDecimales(figura * std::min(1.0, ahora / total));
-      if (std::fabs(sumado - esperado) > 0.011)
+      if (std::fabs(sumado - esperado) > 0.011 + holgura)
         mal("proporcion", QString::fromLatin1(cab) + " " + origen + " " + que + " devuelto " + Cifra(sumado) + " hasta " +
                               dev + ", su parte " + Cifra(esperado) + " (" + Cifra(ahora) + " de " + Cifra(total) +
                               ") de " + Cifra(figura));
@@ -430,8 +439,10 @@ Partes DevueltoEnOrden(const Liquidaciones &d, const QString &origen, const QStr
     const auto figura = [&](const char *c) { return h.N(r, c); };
     const auto deOrigen = [&](const char *c) { return h.N(o, c); };
     const auto acumular = [&](const char *c, double x) { return suma[QString::fromUtf8(c)] += x; };
-    proporcion("\"Descuento\"", acumular("Descuento", figura("Descuento")), deOrigen("Descuento"), hasta.bienes, todo.bienes);
-    proporcion("\"Flete\"", acumular("Flete", figura("Flete")), deOrigen("Flete"), hasta.bienes, todo.bienes);
+    proporcion("\"Descuento\"", acumular("Descuento", figura("Descuento")), deOrigen("Descuento"), hasta.bienes, todo.bienes,
+               porLosBienes(deOrigen("Descuento")));
+    proporcion("\"Flete\"", acumular("Flete", figura("Flete")), deOrigen("Flete"), hasta.bienes, todo.bienes,
+               porLosBienes(deOrigen("Flete")));
     if (!compras) {
       proporcion("\"Impuesto\"", acumular("Impuesto", figura("Impuesto")), deOrigen("Impuesto"), hasta.impuesto, todo.impuesto);
       proporcion("el impuesto incluido",
