@@ -147,8 +147,9 @@ struct TDocumentoDevuelto {
   // LeerTomadoEnEncabezados read them, and its own) less what the earlier returns took as they
   // stored it: one measure of what they took, whether they gave back parts as loaded or at
   // prices typed again, so that the same returns in any order add up to the same. The shares of
-  // the discount and the freight are measured on the earlier returns that took theirs
-  // (LineasRepartidas): one that typed its own is no measure of the others' shares. Those of the
+  // the discount and the freight are each measured on the earlier returns that took theirs of it
+  // (LineasRepartidas, LineasConSuFlete): one that typed its own is no measure of the others'
+  // shares. Those of the
   // other figures on all of them, less what the returns that typed their discount or freight
   // waived (Renunciado, and this one's `renuncia` when it typed its own): what a typed figure
   // waived stays waived, whatever order the returns come in.
@@ -163,33 +164,44 @@ struct TDocumentoDevuelto {
   // (tax 2.14 of the lines', 2.11 of the invoice) with 0.65 off and 0.21 of freight, one unit
   // back with 1.83 off and no freight: of its fair 6.58 it charged 4.86, and it waives 2.11 x
   // 0.54 / 2.14 x (1 - 4.86 / 6.58) = 0.139, 0.14 of the tax.
-  TFigurasDocumento Renuncia(const QList<TLineaRenunciada> &lineas, double descuento, double flete) const;
+  // Of a document whose tax goes with its base (ConLaBase), the tax and the base it waived are
+  // each the share its goods weigh as in ImpuestoConLaBase times what it left uncharged. A figure
+  // it did not type (`descuentoTecleado`, `fleteTecleado` false: it took its share) counts at its
+  // exact fair share: what it waived is what it typed.
+  TFigurasDocumento Renuncia(const QList<TLineaRenunciada> &lineas, double descuento, double flete,
+                             bool descuentoTecleado = true, bool fleteTecleado = true) const;
+  // Its tax goes with its base (a purchase's): see ImpuestoConLaBase.
+  bool ConLaBase = false;
   // What the earlier returns that typed their own discount or freight waived, summed.
   TFigurasDocumento Renunciado;
   // For a document whose tax is its taxable base times the rate (a purchase: the whole freight is
   // taxed, an exempt good's share of it too), the tax a return takes goes with its base, not with
   // the lines' own tax: 4 of 10 taxed goods and 1 of 3 exempt ones, with a tenth off and freight,
-  // take 48.50 of a 121.75 base and 7.76 of its 19.48, as the base times 16 % says.
-  double ImpuestoConLaBase(const TFigurasDevueltas &ahora) const;
+  // take 48.50 of a 121.75 base and 7.76 of its 19.48, as the base times 16 % says. A return that
+  // typed its discount or freight takes that share less what it waived (`renuncia`, Renuncia), so
+  // that the returns so far hold the share of all given back less what was waived, in any order.
+  double ImpuestoConLaBase(const TFigurasDevueltas &ahora, const TFigurasDocumento &renuncia = {}) const;
   // The share of the header's base a return takes, weighed as its tax is: its invoice less its
   // share of what lies outside the base would round the two shares apart, and a return of exempt
   // goods only would book a cent of base the source's taxed goods then lack. Yet never less than
   // nothing nor more than its own invoice, nor so that the returns so far book more than the
   // source's base or than what it had without fiscal credit: the weight and the rounded invoice
   // part ways by a cent now and then, and the earlier returns' base (`BaseTomada`) is what they
-  // booked.
-  double BaseDevuelta(const TFigurasDevueltas &ahora) const;
+  // booked. Its own invoice is `factura`; of the share of all given back so far it leaves what the
+  // typed figures waived, the earlier ones' (Renunciado) and its own (`renuncia`).
+  double BaseDevuelta(const TFigurasDevueltas &ahora, double factura, const TFigurasDocumento &renuncia = {}) const;
   // What the earlier returns booked of the header's base, as their headers keep it.
   double BaseTomada = 0;
   // What the earlier returns gave back as they keep it (LeerTomadoEnEncabezados): their lines'
   // figures summed (their goods as their headers' "Total Items") and what their headers took.
   TFigurasDevueltas LineasDevueltas;
   TFigurasDocumento EncabezadosTomados;
-  // The same of the earlier returns that took their shares of the discount and the freight, in
-  // the order they were saved: the measure a return's shares of the header's figures are worked
-  // out on (Parte, ParteTecleada). One that typed its own keeps what it waived, whatever order
-  // the returns come in.
-  TFigurasDevueltas LineasRepartidas;
+  // The same of the earlier returns that took their shares of the discount, in the order they
+  // were saved, and of those that took theirs of the freight: the measure a return's shares of
+  // those figures are worked out on (Parte, ParteTecleada), each on its own. One that typed its
+  // own keeps what it waived, whatever order the returns come in. EncabezadosRepartidos holds
+  // the discount the first took and the freight the others took.
+  TFigurasDevueltas LineasRepartidas, LineasConSuFlete;
   TFigurasDocumento EncabezadosRepartidos;
   // What a return whose lines are not parts of the source's (a price typed again), its lines'
   // own figures summed being `ahora`, takes of the header's figures: of each, the rounded share

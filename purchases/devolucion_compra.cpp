@@ -80,10 +80,14 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   FijarTopes(RedondearDosDecimales(static_cast<long double>(TotalOrigen) - Liquidacion.TotalDevuelto));
   // The base the earlier returns booked and what they took, as they stored it (the source's row
   // is read no more).
+  // With their lines: those that typed their own discount or freight are told from those that
+  // took their shares, and what they waived stays waived.
   if (OrigenDevuelto.Cargado) {
     const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+    OrigenDevuelto.ConLaBase = true;
     LeerTomadoEnEncabezados(OrigenDevuelto, TablaTransa,
-                            FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(TipoDocumentoDeCarga), proveedor));
+                            FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(TipoDocumentoDeCarga), proveedor),
+                            TablaItems);
   }
 }
 
@@ -143,10 +147,18 @@ void TDevolucionCompra::TomarParteOrigen() {
     return;
   }
   const double items = TotalItems();
-  const TDocumentoDevuelto &o = OrigenDevuelto;
-  Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen, o.LineasDevueltas.Total,
-                                      o.EncabezadosTomados.Descuento);
-  Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen, o.LineasDevueltas.Total, o.EncabezadosTomados.Flete);
+  if (!OrigenDevuelto.Cargado) {
+    Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen);
+    Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen);
+    return;
+  }
+  // Lines that are not parts of the source's weigh by their goods, after those of the earlier
+  // returns that took their shares.
+  TFigurasDevueltas bienes;
+  bienes.Total = items;
+  const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(bienes);
+  Descuento = p.Descuento;
+  Flete = p.Flete;
 }
 
 void TDevolucionCompra::ComprobarPreciosOrigen() {

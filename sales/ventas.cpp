@@ -358,7 +358,12 @@ std::optional<TFigurasDocumento> TVentas::ParteDevuelta() {
     TInventarioItemVenta &l = Lineas[i];
     if (l.Validar()) renunciadas.append({l.LineaDeOrigen(), l.Cantidad, l.Total, l.ParteDevuelta().has_value()});
   }
-  const TFigurasDocumento renuncia = OrigenDevuelto.Renuncia(renunciadas, DescuentoDocumento(), FleteDocumento());
+  // A figure it kept at its share waives nothing, whatever cent that share took by the order.
+  const TFigurasDocumento suyas =
+      partesLineas_ ? OrigenDevuelto.Parte(*partesLineas_) : OrigenDevuelto.ParteTecleada(FigurasDeLineas());
+  const TFigurasDocumento renuncia =
+      OrigenDevuelto.Renuncia(renunciadas, DescuentoDocumento(), FleteDocumento(), DescuentoDocumento() != suyas.Descuento,
+                              FleteDocumento() != suyas.Flete);
   if (partesLineas_) return OrigenDevuelto.Parte(*partesLineas_, renuncia);
   return OrigenDevuelto.ParteTecleada(FigurasDeLineas(), renuncia);
 }
