@@ -233,6 +233,7 @@ void TDocumentoMercancia::EscribirEncabezadoComercial(plat::Table &t, const TEnc
   f("Total Factura", e.TotalFactura);
   f("Impuesto", e.Impuesto);
   f("Total Operación", e.TotalOperacion);
+  if (DescuentoTecleado || FleteTecleado) s("Reservado", MarcaDesgloseTecleado(DescuentoTecleado, FleteTecleado));
   if (AfectaLibroFiscal) {
     s("Tipo impuesto", e.ClaseFiscal);
     f("Base imponible", e.BaseImponible);

@@ -67,6 +67,9 @@ class TDocumentoMercancia : public TDocumento {
   int MaximosDiasDeCredito = 0;
   QString DocumentoCancelado, TipoDocumentoCancelado;
   double Flete = 0;
+  // A return's discount, and its freight, typed by the person: its header keeps the mark
+  // (MarcaDesgloseTecleado), so that the returns after it weigh what it waived the same in any order.
+  bool DescuentoTecleado = false, FleteTecleado = false;
   bool AfectaLibroFiscal = false;
   // Moves the lines that were in the document's warehouse to warehouse `n` with it.
   void AsignarDeposito(int n);

@@ -176,8 +176,8 @@ class TPesoConLaBase {
 
 }  // namespace
 
-TFigurasDocumento TDocumentoDevuelto::Renuncia(const QList<TLineaRenunciada> &lineas, double descuento, double flete,
-                                               bool descuentoTecleado, bool fleteTecleado) const {
+TFigurasDocumento TDocumentoDevuelto::Renuncia(const QList<TLineaRenunciada> &lineas, std::optional<double> descuento,
+                                               std::optional<double> flete) const {
   using F = TFigurasDevueltas;
   // What drives each figure of the header, on a line's figures.
   const std::pair<double TFigurasDocumento::*, long long (*)(const F &)> figuras[] = {
@@ -206,15 +206,14 @@ TFigurasDocumento TDocumentoDevuelto::Renuncia(const QList<TLineaRenunciada> &li
   }
   TFigurasDocumento r;
   if (todo <= 0 || factura <= 0 || bienes <= 0) return r;
-  // Of its fair invoice, g x N / L, what it left uncharged: (g x N - c x L) / (g x N), c = g - d + f.
-  // A figure it did not type is its fair share, g x D / L or g x F / L, exactly: the cent its
-  // rounding took by the order the returns came in is no waiver.
-  const EnteroExacto g{bienes}, l{todo};
-  const EnteroExacto justo = g * factura;
-  const EnteroExacto d = descuentoTecleado ? EnteroExacto{EnCentavos(descuento)} * l
-                                           : g * EnteroExacto{EnCentavos(Encabezado.Descuento)};
-  const EnteroExacto f = fleteTecleado ? EnteroExacto{EnCentavos(flete)} * l : g * EnteroExacto{EnCentavos(Encabezado.Flete)};
-  const EnteroExacto dejado = justo - (g * l - d + f);
+  // Of its fair invoice, g x N / L, what it left uncharged: (g x N - c x L) / (g x N), c = g - d + f,
+  // a figure it took as its share counted as g x D / L (so c x L = g x L - d x L + f x L, exactly).
+  const auto porTodo = [&](const std::optional<double> &tecleada, double delOrigen) {
+    return tecleada ? EnteroExacto{EnCentavos(*tecleada)} * todo : EnteroExacto{EnCentavos(delOrigen)} * bienes;
+  };
+  const EnteroExacto justo = EnteroExacto{bienes} * factura;
+  const EnteroExacto dejado = justo - (EnteroExacto{bienes} * todo - porTodo(descuento, Encabezado.Descuento) +
+                                       porTodo(flete, Encabezado.Flete));
   for (size_t i = 0; i < 4; ++i) {
     const long long lineasTodo = figuras[i].second(Lineas);
     if (lineasTodo <= 0) continue;
@@ -261,11 +260,12 @@ TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora, cons
   // waived: a share measured without a typed return's goods would round apart from one measured
   // with them, by the order they came in.
   const auto parte = ParteDeLoRepartido;
-  const TFigurasDevueltas &d = LineasRepartidas, &todas = LineasDevueltas;
-  const TFigurasDocumento &t = EncabezadosRepartidos, &tomado = EncabezadosTomados;
+  const TFigurasDevueltas &todas = LineasDevueltas;
+  const TFigurasDocumento &tomado = EncabezadosTomados;
   const TFigurasDocumento v = Sumadas(Renunciado, renuncia);
-  r.Descuento = ParteDeLoRepartido(Encabezado.Descuento, d.Total, ahora.Total, Lineas.Total, t.Descuento);
-  r.Flete = ParteDeLoRepartido(Encabezado.Flete, LineasConSuFlete.Total, ahora.Total, Lineas.Total, t.Flete);
+  const TRepartido &d = DescuentoRepartido, &f = FleteRepartido;
+  r.Descuento = ParteDeLoRepartido(Encabezado.Descuento, d.Bienes, ahora.Total, Lineas.Total, d.Tomado);
+  r.Flete = ParteDeLoRepartido(Encabezado.Flete, f.Bienes, ahora.Total, Lineas.Total, f.Tomado);
   r.Impuesto = parte(Encabezado.Impuesto, todas.Impuesto, ahora.Impuesto, Lineas.Impuesto, tomado.Impuesto, v.Impuesto);
   r.Incluido =
       parte(Encabezado.Incluido, incluido(todas), incluido(ahora), incluido(Lineas), tomado.Incluido, v.Incluido);
@@ -589,12 +589,13 @@ TFigurasDocumento TDocumentoDevuelto::ParteTecleada(const TFigurasDevueltas &aho
                ? ParteDeLoRepartido(figura, antes, ahora, todo, tomado, renunciado)
                : 0.0;
   };
-  const TFigurasDevueltas &d = LineasRepartidas, &todas = LineasDevueltas;
-  const TFigurasDocumento &t = EncabezadosRepartidos, &tomado = EncabezadosTomados;
+  const TFigurasDevueltas &todas = LineasDevueltas;
+  const TFigurasDocumento &tomado = EncabezadosTomados;
   const TFigurasDocumento v = Sumadas(Renunciado, renuncia);
+  const TRepartido &d = DescuentoRepartido, &f = FleteRepartido;
   TFigurasDocumento r;
-  r.Descuento = ParteDevueltaDeLosItems(Encabezado.Descuento, ahora.Total, Lineas.Total, d.Total, t.Descuento);
-  r.Flete = ParteDevueltaDeLosItems(Encabezado.Flete, ahora.Total, Lineas.Total, LineasConSuFlete.Total, t.Flete);
+  r.Descuento = ParteDevueltaDeLosItems(Encabezado.Descuento, ahora.Total, Lineas.Total, d.Bienes, d.Tomado);
+  r.Flete = ParteDevueltaDeLosItems(Encabezado.Flete, ahora.Total, Lineas.Total, f.Bienes, f.Tomado);
   r.Impuesto = parte(Encabezado.Impuesto, ahora.Impuesto, Lineas.Impuesto, todas.Impuesto, tomado.Impuesto, v.Impuesto);
   r.Incluido =
       parte(Encabezado.Incluido, incluido(ahora), incluido(Lineas), incluido(todas), tomado.Incluido, v.Incluido);
@@ -611,6 +612,19 @@ double TDocumentoDevuelto::SinImpuestoQueQueda() const {
     return static_cast<long double>(e.Base) + e.FueraDeBase - e.Incluido;
   };
   return std::max(0.0, RedondearDosDecimales(neto(Encabezado) - neto(EncabezadosTomados)));
+}
+
+QString MarcaDesgloseTecleado(bool descuento, bool flete) {
+  if (descuento && flete) return QStringLiteral("Dcto+Flete");
+  if (descuento) return QStringLiteral("Descuento");
+  return flete ? QStringLiteral("Flete") : QString();
+}
+
+std::pair<bool, bool> DesgloseTecleadoDe(const QString &reservado) {
+  for (const bool descuento : {false, true})
+    for (const bool flete : {false, true})
+      if ((descuento || flete) && reservado == MarcaDesgloseTecleado(descuento, flete)) return {descuento, flete};
+  return {false, false};
 }
 
 void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, const QString &filtro,
@@ -637,6 +651,7 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     TFigurasDocumento Encabezado;
     TFigurasDevueltas Lineas;
     QList<TLineaRenunciada> Renunciadas;
+    std::pair<bool, bool> Tecleado;
   };
   std::map<QString, TDevolucion> devoluciones;
   // A purchase's return keeps its lines' cost as they came in, never typed again: every line is
@@ -666,39 +681,37 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
         f += linea;
       });
     devueltas += f;
-    devoluciones[TextoCampo(t, "Documento")] = {e, f, renunciadas};
+    devoluciones[TextoCampo(t, "Documento")] = {e, f, renunciadas, DesgloseTecleadoDe(TextoCampo(t, "Reservado"))};
   });
-  // Those that took their shares of the discount, in turn, are what a return shares the header's
-  // discount after, and those that took theirs of the freight the freight: one that typed its own
-  // took what its units were paid less what it waived, and a share worked out after it on what it
-  // stored would give the waived figure back, in one order and not in the other. Each figure on
-  // its own: a return that typed its discount took its share of the freight all the same.
-  TFigurasDevueltas conSuDescuento, conSuFlete;
-  TFigurasDocumento repartidos, renunciado;
+  // Those that took their shares of the discount, in turn, are what a return shares the discount
+  // after, and those that took theirs of the freight the freight: one that typed its own took what
+  // its units were paid less what it waived, and a share worked out after it on what it stored
+  // would give the waived figure back, in one order and not in the other.
+  TDocumentoDevuelto::TRepartido descuento, flete;
+  TFigurasDocumento renunciado;
   for (const auto &[numero, devolucion] : devoluciones) {
-    const TFigurasDocumento &e = devolucion.Encabezado;
-    const TFigurasDevueltas &f = devolucion.Lineas;
-    const auto suya = [&](double figura, double antes, double tomada) {
-      return ParteDeLoRepartido(figura, antes, f.Total, d.Lineas.Total, tomada);
+    const double bienes = devolucion.Lineas.Total;
+    // Typed: marked so, or (saved before the mark was kept) apart from its share.
+    const auto tecleada = [&](bool marcada, double figura, double delOrigen, const TDocumentoDevuelto::TRepartido &r) {
+      return marcada || figura != ParteDeLoRepartido(delOrigen, r.Bienes, bienes, d.Lineas.Total, r.Tomado);
     };
-    const bool descuento = e.Descuento == suya(d.Encabezado.Descuento, conSuDescuento.Total, repartidos.Descuento);
-    const bool flete = e.Flete == suya(d.Encabezado.Flete, conSuFlete.Total, repartidos.Flete);
-    if (descuento) {
-      conSuDescuento += f;
-      repartidos.Descuento = RedondearDosDecimales(static_cast<long double>(repartidos.Descuento) + e.Descuento);
+    const TFigurasDocumento &e = devolucion.Encabezado;
+    const bool d1 = tecleada(devolucion.Tecleado.first, e.Descuento, d.Encabezado.Descuento, descuento);
+    const bool f1 = tecleada(devolucion.Tecleado.second, e.Flete, d.Encabezado.Flete, flete);
+    if (d1 || f1)
+      sumar(renunciado, d.Renuncia(devolucion.Renunciadas, d1 ? std::optional(e.Descuento) : std::nullopt,
+                                   f1 ? std::optional(e.Flete) : std::nullopt));
+    for (auto [tecleado, r, figura] : {std::tuple{d1, &descuento, e.Descuento}, std::tuple{f1, &flete, e.Flete}}) {
+      if (tecleado) continue;
+      r->Bienes = RedondearDosDecimales(static_cast<long double>(r->Bienes) + bienes);
+      r->Tomado = RedondearDosDecimales(static_cast<long double>(r->Tomado) + figura);
     }
-    if (flete) {
-      conSuFlete += f;
-      repartidos.Flete = RedondearDosDecimales(static_cast<long double>(repartidos.Flete) + e.Flete);
-    }
-    if (!descuento || !flete) sumar(renunciado, d.Renuncia(devolucion.Renunciadas, e.Descuento, e.Flete, !descuento, !flete));
   }
   d.BaseTomada = tomado.Base;
   d.EncabezadosTomados = tomado;
   d.LineasDevueltas = devueltas;
-  d.LineasRepartidas = conSuDescuento;
-  d.LineasConSuFlete = conSuFlete;
-  d.EncabezadosRepartidos = repartidos;
+  d.DescuentoRepartido = descuento;
+  d.FleteRepartido = flete;
   d.Renunciado = renunciado;
   d.Tecleadas = tecleadas;
   if (lineas != nullptr) d.AlPrecio = alPrecio;

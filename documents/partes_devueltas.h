@@ -147,29 +147,29 @@ struct TDocumentoDevuelto {
   // LeerTomadoEnEncabezados read them, and its own) less what the earlier returns took as they
   // stored it: one measure of what they took, whether they gave back parts as loaded or at
   // prices typed again, so that the same returns in any order add up to the same. The shares of
-  // the discount and the freight are each measured on the earlier returns that took theirs of it
-  // (LineasRepartidas, LineasConSuFlete): one that typed its own is no measure of the others'
-  // shares. Those of the
+  // the discount and of the freight are each measured on the earlier returns that took theirs
+  // (DescuentoRepartido, FleteRepartido): one that typed its own is no measure of the others'
+  // shares of that figure, and one that typed the other is, as it took its share. Those of the
   // other figures on all of them, less what the returns that typed their discount or freight
   // waived (Renunciado, and this one's `renuncia` when it typed its own): what a typed figure
   // waived stays waived, whatever order the returns come in.
   TFigurasDocumento Parte(const TFigurasDevueltas &ahora, const TFigurasDocumento &renuncia = {}) const;
-  // What a return of `lineas` that typed `descuento` and `flete` waived of the header's tax, of
+  // What a return of `lineas` that typed `descuento` or `flete` (none: it took its share) waived
+  // of the header's tax, of
   // the tax its prices hold, of the part outside its base and of its fiscal tax: of each, the
   // share its units carry (its lines' shares of the stored lines', at a price typed again as
   // their goods stand to the line's) times what it left uncharged of its fair invoice, (g - d +
   // f) against g x N / L, g its goods at the source's prices, d and f what it typed, L the
-  // source's goods and N its invoice. Worked out on its own units and figures, never on the
+  // source's goods and N its invoice; a figure it did not type counts as its units' exact share of
+  // the header's (g x D / L), never as the cents its turn gave it. Worked out on its own units and figures, never on the
   // parts the order gave it, so that the same returns waive the same in any order. 4 x 6.69
   // (tax 2.14 of the lines', 2.11 of the invoice) with 0.65 off and 0.21 of freight, one unit
   // back with 1.83 off and no freight: of its fair 6.58 it charged 4.86, and it waives 2.11 x
   // 0.54 / 2.14 x (1 - 4.86 / 6.58) = 0.139, 0.14 of the tax.
   // Of a document whose tax goes with its base (ConLaBase), the tax and the base it waived are
-  // each the share its goods weigh as in ImpuestoConLaBase times what it left uncharged. A figure
-  // it did not type (`descuentoTecleado`, `fleteTecleado` false: it took its share) counts at its
-  // exact fair share: what it waived is what it typed.
-  TFigurasDocumento Renuncia(const QList<TLineaRenunciada> &lineas, double descuento, double flete,
-                             bool descuentoTecleado = true, bool fleteTecleado = true) const;
+  // each the share its goods weigh as in ImpuestoConLaBase times what it left uncharged.
+  TFigurasDocumento Renuncia(const QList<TLineaRenunciada> &lineas, std::optional<double> descuento,
+                             std::optional<double> flete) const;
   // Its tax goes with its base (a purchase's): see ImpuestoConLaBase.
   bool ConLaBase = false;
   // What the earlier returns that typed their own discount or freight waived, summed.
@@ -196,13 +196,14 @@ struct TDocumentoDevuelto {
   // figures summed (their goods as their headers' "Total Items") and what their headers took.
   TFigurasDevueltas LineasDevueltas;
   TFigurasDocumento EncabezadosTomados;
-  // The same of the earlier returns that took their shares of the discount, in the order they
-  // were saved, and of those that took theirs of the freight: the measure a return's shares of
-  // those figures are worked out on (Parte, ParteTecleada), each on its own. One that typed its
-  // own keeps what it waived, whatever order the returns come in. EncabezadosRepartidos holds
-  // the discount the first took and the freight the others took.
-  TFigurasDevueltas LineasRepartidas, LineasConSuFlete;
-  TFigurasDocumento EncabezadosRepartidos;
+  // Of the discount, and of the freight apart, the goods the earlier returns that took their
+  // shares of it gave back and what they took of it: the measure a return's share of that figure
+  // is worked out on (Parte, ParteTecleada). One that typed it keeps what it waived, whatever
+  // order the returns come in.
+  struct TRepartido {
+    double Bienes = 0, Tomado = 0;
+  };
+  TRepartido DescuentoRepartido, FleteRepartido;
   // What a return whose lines are not parts of the source's (a price typed again), its lines'
   // own figures summed being `ahora`, takes of the header's figures: of each, the rounded share
   // that what drives it carries, given back so far (the goods for the discount and the freight,
@@ -371,6 +372,15 @@ struct TFuenteLiquidacion {
 // account payments paid, withheld and were granted, the notes entered on it by hand, and what its
 // earlier returns (the filter `filtro` on `fuente.Encabezados`, those annulled left out) took.
 TLiquidacionOrigen LeerLiquidacion(TLiquidacionOrigen origen, const QString &filtro, const TFuenteLiquidacion &fuente);
+
+// What a return's header holds in "Reservado" when the person typed its discount, its freight or
+// both, even to the share proposed ("Descuento", "Flete", "Dcto+Flete"; empty for neither): a
+// figure typed waived against its own units' fair share whatever that share came to in its turn,
+// and the returns after it take their shares of that figure as though it had not come. Without
+// the mark (returns saved before it was kept), a figure is judged typed when it is not the share.
+QString MarcaDesgloseTecleado(bool descuento, bool flete);
+// The figures the mark `reservado` says were typed: the discount's, then the freight's.
+std::pair<bool, bool> DesgloseTecleadoDe(const QString &reservado);
 
 // What the earlier returns of `d` (the filter `filtro` on `encabezados`, those annulled left out)
 // gave back, as their headers keep it: its BaseTomada, EncabezadosTomados and the goods of

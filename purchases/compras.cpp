@@ -198,7 +198,8 @@ TDesgloseFormato1 TCompras::Totales(double descuento, double flete) {
     const TFigurasDocumento p = OrigenDevuelto.Parte(*partesLineas_);
     TFigurasDocumento renuncia;
     if (p.Descuento != t.Descuento || p.Flete != t.Flete)
-      renuncia = Renuncia(t.Descuento, t.Flete, p.Descuento != t.Descuento, p.Flete != t.Flete);
+      renuncia = Renuncia(p.Descuento != t.Descuento ? std::optional(t.Descuento) : std::nullopt,
+                          p.Flete != t.Flete ? std::optional(t.Flete) : std::nullopt);
     // Its base is its share of the source's, as its tax is, and what has no fiscal credit the
     // rest of its invoice: of a source whose goods are all taxed, all of its invoice is base.
     if (OrigenDevuelto.Lineas.Base != 0 || OrigenDevuelto.Lineas.Fiscal != 0) {
@@ -213,14 +214,14 @@ TDesgloseFormato1 TCompras::Totales(double descuento, double flete) {
   return t;
 }
 
-TFigurasDocumento TCompras::Renuncia(double descuento, double flete, bool descuentoTecleado, bool fleteTecleado) {
+TFigurasDocumento TCompras::Renuncia(std::optional<double> descuento, std::optional<double> flete) {
   QList<TLineaRenunciada> lineas;
   for (int i = 0; i < Lineas.size(); ++i) {
     TInventarioItemCompra &l = Lineas[i];
     // A purchase's return gives its lines back at the cost they came in with.
     if (l.Validar() && l.LineaDevuelta() != nullptr) lineas.append({l.LineaDevuelta(), l.Cantidad, l.Total, true});
   }
-  return OrigenDevuelto.Renuncia(lineas, descuento, flete, descuentoTecleado, fleteTecleado);
+  return OrigenDevuelto.Renuncia(lineas, descuento, flete);
 }
 
 std::optional<TFigurasDocumento> TCompras::ParteOrigen() {

@@ -227,10 +227,25 @@ TFigurasDocumento TDevolucionVenta::ParteDeDescuentoYFlete() {
   return OrigenDevuelto.ParteTecleada(bienes);
 }
 
+double TDevolucionVenta::FactorTecleado(double items) {
+  // A figure it took as its share weighs as its goods' exact share of the source's, not as the
+  // cent its turn gave it: the returns then weigh the same, summed, in any order.
+  const auto [descuento, flete] = FigurasTecleadas(ParteDeDescuentoYFlete());
+  const TDocumentoDevuelto &o = OrigenDevuelto;
+  const long double bienes = items, todo = o.Lineas.Total;
+  const auto figura = [&](bool tecleada, double propia, double delOrigen) {
+    return tecleada || todo == 0 ? static_cast<long double>(propia) : delOrigen * bienes / todo;
+  };
+  return static_cast<double>(
+      (bienes - figura(descuento, DescuentoDocumento(), o.Encabezado.Descuento) + figura(flete, FleteDocumento(), o.Encabezado.Flete)) /
+      bienes);
+}
+
 void TDevolucionVenta::ProrratearOrigen() {
   const TFigurasDocumento p = ParteDeDescuentoYFlete();
   SegundoDescuento = p.Descuento;
   Flete = p.Flete;
+  DescuentoTecleado = FleteTecleado = false;
   SetItemsChanged(true);
 }
 
@@ -309,6 +324,8 @@ void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   AceptarRetencion(FormaPago.Retencion);
   SegundoDescuento = pago.Descuento;
   Flete = pago.Flete;
+  DescuentoTecleado = pago.DescuentoTecleado;
+  FleteTecleado = pago.FleteTecleado;
   Emision = QDateTime(pago.Emision, Emision.time());
   SetItemsChanged(true);
   const double items = TotalItems();
@@ -318,6 +335,7 @@ void TDevolucionVenta::TomarFormaPago(const TFormaPagoVenta &pago) {
   // would follow the cent its share takes by the order of the returns, and the source's returns
   // would weigh, line by line in the reports, a cent apart by that order.
   if (ParteDevueltaVigente()) FactorAjuste = OrigenDevuelto.Ajuste;
+  else if (OrigenDevuelto.Cargado && items != 0) FactorAjuste = FactorTecleado(items);
   Nota = pago.Nota;
   Copias = pago.Copias;
   VisualizarImpresion = pago.VisualizarImpresion;

@@ -105,6 +105,9 @@ class TDevolucionVenta : public TVentas {
   bool SinCobro() const;
   // The source's discount and freight by the share of its goods returned.
   void ProrratearOrigen();
+  // The adjustment factor of a return that typed its discount or freight, its lines' weight in the
+  // reports, on its goods `items`.
+  double FactorTecleado(double items);
   // That share, as ProrratearOrigen takes it: the least discount and the most freight the return
   // may take (ETarsel 2574 / 2575 from TomarFormaPago beyond them).
   TFigurasDocumento ParteDeDescuentoYFlete();

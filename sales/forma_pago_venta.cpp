@@ -181,6 +181,7 @@ void TFormaPagoVenta::Proponer(const TPagoPorTipo &p) {
 void TFormaPagoVenta::AsignarDescuento(double monto) {
   ComprobarPartePago(QStringLiteral("Descuento"), monto);
   ComprobarDesglose(TCajaDesglose::Descuento, monto);
+  DescuentoTecleado = true;
   if (monto > 0 && TotalItems > 0 && L(TotalItems) + Flete - monto > 0) {
     Descuento = monto;
     PorcDescuento = D(L(monto) / TotalItems * 100);
@@ -193,6 +194,7 @@ void TFormaPagoVenta::AsignarDescuento(double monto) {
 void TFormaPagoVenta::AsignarPorcDescuento(double porcentaje) {
   ComprobarPartePago(QStringLiteral("Descuento"), porcentaje);
   ComprobarDesglose(TCajaDesglose::PorcDescuento, porcentaje);
+  DescuentoTecleado = true;
   if (porcentaje <= 0 || porcentaje >= 100) {
     Descuento = PorcDescuento = 0;
   } else {
@@ -208,6 +210,7 @@ void TFormaPagoVenta::AsignarPorcDescuento(double porcentaje) {
 void TFormaPagoVenta::AsignarFlete(double monto) {
   ComprobarPartePago(QStringLiteral("Flete"), monto);
   ComprobarDesglose(TCajaDesglose::Flete, monto);
+  FleteTecleado = true;
   if (TotalItems > 0) {
     Flete = monto;
     PorcFlete = D(L(monto) / TotalItems * 100);
@@ -228,6 +231,7 @@ void TFormaPagoVenta::AsignarPorcFlete(double porcentaje) {
   } else {
     Flete = PorcFlete = 0;
   }
+  FleteTecleado = true;
   Recalcular();
 }
 

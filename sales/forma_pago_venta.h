@@ -98,6 +98,8 @@ class TFormaPagoVenta {
   // The person typed the retention (AsignarRetencion): it is theirs, and a discount or freight
   // typed afterwards leaves it as it is; only a proposed one follows the total.
   bool RetencionTecleada = false;
+  // The person typed the discount, or the freight (Asignar... below), even to what was proposed.
+  bool DescuentoTecleado = false, FleteTecleado = false;
   // A return's whole proposal for a total (its retention, credit and money as the document
   // proposes them, what was granted taken back): a discount or freight typed in the dialog
   // proposes again every part the person did not type, so that what the dialog shows it can save.

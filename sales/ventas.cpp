@@ -358,14 +358,14 @@ std::optional<TFigurasDocumento> TVentas::ParteDevuelta() {
     TInventarioItemVenta &l = Lineas[i];
     if (l.Validar()) renunciadas.append({l.LineaDeOrigen(), l.Cantidad, l.Total, l.ParteDevuelta().has_value()});
   }
-  // A figure it kept at its share waives nothing, whatever cent that share took by the order.
-  const TFigurasDocumento suyas =
-      partesLineas_ ? OrigenDevuelto.Parte(*partesLineas_) : OrigenDevuelto.ParteTecleada(FigurasDeLineas());
-  const TFigurasDocumento renuncia =
-      OrigenDevuelto.Renuncia(renunciadas, DescuentoDocumento(), FleteDocumento(), DescuentoDocumento() != suyas.Descuento,
-                              FleteDocumento() != suyas.Flete);
-  if (partesLineas_) return OrigenDevuelto.Parte(*partesLineas_, renuncia);
-  return OrigenDevuelto.ParteTecleada(FigurasDeLineas(), renuncia);
+  // A figure it took as its share waives nothing, whatever cents its turn gave it.
+  const TFigurasDevueltas lineas = partesLineas_ ? *partesLineas_ : FigurasDeLineas();
+  const auto parte = [&](const TFigurasDocumento &renuncia) {
+    return partesLineas_ ? OrigenDevuelto.Parte(lineas, renuncia) : OrigenDevuelto.ParteTecleada(lineas, renuncia);
+  };
+  const auto [descuento, flete] = FigurasTecleadas(parte({}));
+  return parte(OrigenDevuelto.Renuncia(renunciadas, descuento ? std::optional(DescuentoDocumento()) : std::nullopt,
+                                       flete ? std::optional(FleteDocumento()) : std::nullopt));
 }
 
 TFigurasDevueltas TVentas::FigurasDeLineas() {
@@ -387,8 +387,13 @@ TFigurasDevueltas TVentas::FigurasDeLineas() {
   return lineas;
 }
 
+std::pair<bool, bool> TVentas::FigurasTecleadas(const TFigurasDocumento &p) const {
+  return {DescuentoTecleado || DescuentoDocumento() != p.Descuento, FleteTecleado || FleteDocumento() != p.Flete};
+}
+
 bool TVentas::EnSusPartes(const TFigurasDocumento &p) const {
-  return DescuentoDocumento() == p.Descuento && FleteDocumento() == p.Flete;
+  const auto [descuento, flete] = FigurasTecleadas(p);
+  return !descuento && !flete;
 }
 
 double TVentas::TotalFacturaSinImpuesto() {

@@ -137,6 +137,9 @@ class TVentas : public TDocumentoMercancia, public TVentaDeLinea {
   std::optional<TFigurasDocumento> ParteOrigenVigente();
   // Whether the document discount and freight are those of `p`.
   bool EnSusPartes(const TFigurasDocumento &p) const;
+  // Whether its discount, and its freight, were typed (a return's): marked so, or apart from
+  // their shares `p`.
+  std::pair<bool, bool> FigurasTecleadas(const TFigurasDocumento &p) const;
   // The return's share of its source's header figures, of a return whose lines are parts of the
   // stored ones (ParteOrigenVigente) or not (a price typed again: TDocumentoDevuelto::ParteTecleada),
   // while the document discount and freight are its shares.
