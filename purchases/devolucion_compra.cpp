@@ -35,6 +35,7 @@ bool TDevolucionCompra::NuevoDocumento() {
   TotalOrigen = 0;
   Liquidacion = TLiquidacionOrigen{};
   DescuentoOrigen = FleteOrigen = 0;
+  DescuentoTecleado = FleteTecleado = false;
   Topes = propuesta_ = TPagoPorTipo{};
   NumeroChequeOrigen.clear();
   NumeroNotaDebito.clear();
@@ -141,6 +142,7 @@ int TDevolucionCompra::OpcionesFormaPago() const {
 }
 
 void TDevolucionCompra::TomarParteOrigen() {
+  DescuentoTecleado = FleteTecleado = false;
   if (const std::optional<TFigurasDocumento> p = ParteOrigen()) {
     Descuento = p->Descuento;
     Flete = p->Flete;
@@ -247,6 +249,10 @@ void TDevolucionCompra::AceptarFormaPago(const TFormaPago &pago, const TDesglose
   }
   TCompras::AceptarFormaPago(pago, desglose);
   NumeroNotaDebito = pago.DocumentoDevuelto;
+  // What the person typed of the discount and the freight, even to its share, its header marks:
+  // the returns after it take theirs of each as though it had not typed it.
+  DescuentoTecleado = desglose.DescuentoTecleado;
+  FleteTecleado = desglose.FleteTecleado;
   // At its shares of the source's discount and freight, they spread over its lines as they spread
   // over the source's.
   if (const std::optional<TFigurasDocumento> p = ParteOrigen(); p && p->Descuento == Descuento && p->Flete == Flete)

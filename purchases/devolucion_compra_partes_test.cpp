@@ -352,6 +352,11 @@ class DevolucionCompraEnCualquierOrden : public DevolucionCompraPorPartes {};
 //   order.
 //   6 x 19.99 on credit, discount 10.00, freight 5.00: back 2 as proposed, 1 with 2.00 off and
 //   0.50 of freight typed, 3 as proposed.
+//   3 x 10.00 at 16 % in cash with 0.20 of freight: 30.20, tax 4.83. The units' shares of the
+//   freight are 0.07, 0.06 and 0.07 in turn; one unit back with 0.06 typed as its freight is
+//   typed whether 0.06 is what its turn proposed or not (its header keeps the mark): the two
+//   others take 0.07 and 0.06 as though it had not come, 0.19 in every order, never 0.20. It
+//   waives 4.83 / 3 x (1 - 10.06 / 10.0667) = 0.001 of the tax: 4.83, base 30.19, 35.02.
 TEST_F(DevolucionCompraEnCualquierOrden, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   struct Parte {
     std::vector<double> cantidades;
@@ -372,6 +377,8 @@ TEST_F(DevolucionCompraEnCualquierOrden, TheSameReturnsInAnyOrderGiveBackTheSame
       {"Mixto", "PR1", {{"P1", 3, 100}, {"E0", 3, 3.71}}, 10, 5, {{{1, 1}}, {{1, 1}, 5.00}, {{1, 1}, -1, 0.00}}, "", "",
        ""},
       {"TresPartes", "PR4", {{"D7", 6, 19.99}}, 10, 5, {{{2}}, {{1}, 2.00, 0.50}, {{3}}}, "", "", ""},
+      {"FleteDeSuTurno", "PR1", {{"P1", 3, 10}}, 0, 0.20, {{{1}, -1, 0.06}, {{1}}, {{1}}},
+       "30.00/0.00/0.19/30.19/30.19/0.00/4.83/35.02", "0.00/0.00/0.00", "-30.19/-4.83/0.00"},
   };
   const auto suma = [&](const char *tabla, const QStringList &campos, const QString &donde) {
     QStringList s;
