@@ -40,6 +40,7 @@ TFigurasDevueltas &TFigurasDevueltas::operator+=(const TFigurasDevueltas &o) {
   suma(Base, o.Base);
   suma(Fiscal, o.Fiscal);
   suma(Comision, o.Comision);
+  Medida += o.Medida;
   return *this;
 }
 
@@ -82,7 +83,14 @@ double ParteTecleadaAcumulada(long double hasta, double tomado) {
 TFigurasDevueltas TLineaDevuelta::Tomado() const { return PartesDe(Figuras, 0, Devuelta, Cantidad); }
 
 TFigurasDevueltas TLineaDevuelta::Parte(double cantidad) const {
-  return PartesDe(Figuras, AlPrecio.value_or(Devuelta), cantidad, Cantidad);
+  TFigurasDevueltas r = PartesDe(Figuras, AlPrecio.value_or(Devuelta), cantidad, Cantidad);
+  r.Medida = TLineaRenunciada{this, cantidad, r.Total, true}.Medida();
+  return r;
+}
+
+long long TLineaRenunciada::Medida() const {
+  if (!AlPrecio || Origen == nullptr || !(EnCentavos(Origen->Cantidad) > 0)) return EnCentavos(Total) * kMedida;
+  return ProporcionExacta(EnCentavos(Origen->Figuras.Total) * kMedida, EnCentavos(Cantidad), EnCentavos(Origen->Cantidad));
 }
 
 TFigurasDevueltas TLineaDevuelta::ParteTecleada(double cantidad) const {
@@ -127,6 +135,20 @@ double ParteDeLoRepartido(double figura, long double antes, long double propio, 
   const long long t = EnCentavos(todo), f = EnCentavos(figura), ya = EnCentavos(tomado);
   if (t <= 0 || EnCentavos(propio) == 0) return 0;
   const long long hasta = ParteAcumulada(f, EnCentavos(antes) + EnCentavos(propio), t) - EnCentavos(renunciado);
+  return DesdeCentavos(std::clamp(hasta - ya, 0LL, std::max(0LL, f - ya)));
+}
+
+// The share of the header's discount or freight (`figura`) that a return whose goods are `ahora`
+// takes after the earlier returns that took theirs (`r`), of the source's goods `todo`: the
+// rounded share of their measure and its own, less what they took; all that is left once the
+// goods given back so far reach the source's. By the goods' cents when a measure is not worked out.
+double ParteDeLaMedida(double figura, const TDocumentoDevuelto::TRepartido &r, const TFigurasDevueltas &ahora, double todo) {
+  const long long f = EnCentavos(figura), ya = EnCentavos(r.Tomado), t = EnCentavos(todo);
+  const long long bienes = EnCentavos(r.Bienes) + EnCentavos(ahora.Total);
+  long long hasta = f;
+  if (bienes < t)
+    hasta = ahora.Medida != 0 && (r.Medida != 0 || r.Bienes == 0) ? ParteAcumulada(f, r.Medida + ahora.Medida, t * kMedida)
+                                                                   : ParteAcumulada(f, bienes, t);
   return DesdeCentavos(std::clamp(hasta - ya, 0LL, std::max(0LL, f - ya)));
 }
 
@@ -264,8 +286,9 @@ TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora, cons
   const TFigurasDocumento &tomado = EncabezadosTomados;
   const TFigurasDocumento v = Sumadas(Renunciado, renuncia);
   const TRepartido &d = DescuentoRepartido, &f = FleteRepartido;
-  r.Descuento = ParteDeLoRepartido(Encabezado.Descuento, d.Bienes, ahora.Total, Lineas.Total, d.Tomado);
-  r.Flete = ParteDeLoRepartido(Encabezado.Flete, f.Bienes, ahora.Total, Lineas.Total, f.Tomado);
+  const bool bienes = EnCentavos(ahora.Total) != 0 && EnCentavos(Lineas.Total) > 0;
+  r.Descuento = bienes ? ParteDeLaMedida(Encabezado.Descuento, d, ahora, Lineas.Total) : 0;
+  r.Flete = bienes ? ParteDeLaMedida(Encabezado.Flete, f, ahora, Lineas.Total) : 0;
   r.Impuesto = parte(Encabezado.Impuesto, todas.Impuesto, ahora.Impuesto, Lineas.Impuesto, tomado.Impuesto, v.Impuesto);
   r.Incluido =
       parte(Encabezado.Incluido, incluido(todas), incluido(ahora), incluido(Lineas), tomado.Incluido, v.Incluido);
@@ -594,8 +617,12 @@ TFigurasDocumento TDocumentoDevuelto::ParteTecleada(const TFigurasDevueltas &aho
   const TFigurasDocumento v = Sumadas(Renunciado, renuncia);
   const TRepartido &d = DescuentoRepartido, &f = FleteRepartido;
   TFigurasDocumento r;
-  r.Descuento = ParteDevueltaDeLosItems(Encabezado.Descuento, ahora.Total, Lineas.Total, d.Bienes, d.Tomado);
-  r.Flete = ParteDevueltaDeLosItems(Encabezado.Flete, ahora.Total, Lineas.Total, f.Bienes, f.Tomado);
+  // Without goods of its own it takes what is left, as ParteDevueltaDeLosItems.
+  const bool bienes = EnCentavos(ahora.Total) > 0 && EnCentavos(Lineas.Total) > 0;
+  r.Descuento = bienes ? ParteDeLaMedida(Encabezado.Descuento, d, ahora, Lineas.Total)
+                       : ParteDevueltaDeLosItems(Encabezado.Descuento, ahora.Total, Lineas.Total, d.Bienes, d.Tomado);
+  r.Flete = bienes ? ParteDeLaMedida(Encabezado.Flete, f, ahora, Lineas.Total)
+                   : ParteDevueltaDeLosItems(Encabezado.Flete, ahora.Total, Lineas.Total, f.Bienes, f.Tomado);
   r.Impuesto = parte(Encabezado.Impuesto, ahora.Impuesto, Lineas.Impuesto, todas.Impuesto, tomado.Impuesto, v.Impuesto);
   r.Incluido =
       parte(Encabezado.Incluido, incluido(ahora), incluido(Lineas), incluido(todas), tomado.Incluido, v.Incluido);
@@ -652,6 +679,7 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     TFigurasDevueltas Lineas;
     QList<TLineaRenunciada> Renunciadas;
     std::pair<bool, bool> Tecleado;
+    long long Medida = 0;
   };
   std::map<QString, TDevolucion> devoluciones;
   // A purchase's return keeps its lines' cost as they came in, never typed again: every line is
@@ -681,7 +709,9 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
         f += linea;
       });
     devueltas += f;
-    devoluciones[TextoCampo(t, "Documento")] = {e, f, renunciadas, DesgloseTecleadoDe(TextoCampo(t, "Reservado"))};
+    long long medida = 0;
+    for (const TLineaRenunciada &l : renunciadas) medida += l.Medida();
+    devoluciones[TextoCampo(t, "Documento")] = {e, f, renunciadas, DesgloseTecleadoDe(TextoCampo(t, "Reservado")), medida};
   });
   // Those that took their shares of the discount, in turn, are what a return shares the discount
   // after, and those that took theirs of the freight the freight: one that typed its own took what
@@ -691,9 +721,14 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
   TFigurasDocumento renunciado;
   for (const auto &[numero, devolucion] : devoluciones) {
     const double bienes = devolucion.Lineas.Total;
-    // Typed: marked so, or (saved before the mark was kept) apart from its share.
+    TFigurasDevueltas suyas;
+    suyas.Total = bienes;
+    suyas.Medida = devolucion.Medida;
+    // Typed: marked so, or (saved before the mark was kept) apart from its share, measured either
+    // way it may have been.
     const auto tecleada = [&](bool marcada, double figura, double delOrigen, const TDocumentoDevuelto::TRepartido &r) {
-      return marcada || figura != ParteDeLoRepartido(delOrigen, r.Bienes, bienes, d.Lineas.Total, r.Tomado);
+      return marcada || (figura != ParteDeLoRepartido(delOrigen, r.Bienes, bienes, d.Lineas.Total, r.Tomado) &&
+                         figura != ParteDeLaMedida(delOrigen, r, suyas, d.Lineas.Total));
     };
     const TFigurasDocumento &e = devolucion.Encabezado;
     const bool d1 = tecleada(devolucion.Tecleado.first, e.Descuento, d.Encabezado.Descuento, descuento);
@@ -705,6 +740,7 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
       if (tecleado) continue;
       r->Bienes = RedondearDosDecimales(static_cast<long double>(r->Bienes) + bienes);
       r->Tomado = RedondearDosDecimales(static_cast<long double>(r->Tomado) + figura);
+      r->Medida += devolucion.Medida;
     }
   }
   d.BaseTomada = tomado.Base;

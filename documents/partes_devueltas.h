@@ -57,8 +57,17 @@ double ParteDevueltaDeLosItems(double figura, long double items, long double tod
 // gives back parts whose net (or base) is theirs.
 struct TFigurasDevueltas {
   double Total = 0, Descuento = 0, Impuesto = 0, SinImpuesto = 0, Base = 0, Fiscal = 0, Comision = 0;
+  // Its goods as what the document's discount and freight are shared by (kMedida to the cent): a
+  // part at its line's price, its units' exact share of the line's goods; at a price typed again,
+  // its own goods. A part's rounded goods move by a cent with the turn its units come back in,
+  // and a share of the discount measured on them by the cent the returns that typed theirs took.
+  // None when not worked out: its goods are the measure.
+  long long Medida = 0;
   TFigurasDevueltas &operator+=(const TFigurasDevueltas &o);
 };
+
+// The measure's units in a cent.
+inline constexpr long long kMedida = 10000;
 
 // A figure of a return's part at a price typed again: `hasta`, the figure worked out on all its
 // line's parts typed again so far (this one's total included), less `tomado`, what the earlier
@@ -111,6 +120,8 @@ struct TLineaRenunciada {
   const TLineaDevuelta *Origen = nullptr;
   double Cantidad = 0, Total = 0;
   bool AlPrecio = true;
+  // Its goods' measure (TFigurasDevueltas::Medida).
+  long long Medida() const;
 };
 
 // A stored document given back in parts: its header's figures, its lines summed, and what the
@@ -202,6 +213,8 @@ struct TDocumentoDevuelto {
   // order the returns come in.
   struct TRepartido {
     double Bienes = 0, Tomado = 0;
+    // Their goods' measure (TFigurasDevueltas::Medida), when their lines were read.
+    long long Medida = 0;
   };
   TRepartido DescuentoRepartido, FleteRepartido;
   // What a return whose lines are not parts of the source's (a price typed again), its lines'

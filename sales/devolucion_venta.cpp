@@ -224,21 +224,24 @@ TFigurasDocumento TDevolucionVenta::ParteDeDescuentoYFlete() {
   // the goods the earlier returns gave back.
   TFigurasDevueltas bienes;
   bienes.Total = TotalItems();
+  bienes.Medida = FigurasDeLineas().Medida;
   return OrigenDevuelto.ParteTecleada(bienes);
 }
 
 double TDevolucionVenta::FactorTecleado(double items) {
-  // A figure it took as its share weighs as its goods' exact share of the source's, not as the
-  // cent its turn gave it: the returns then weigh the same, summed, in any order.
+  // The source's factor, as the returns that took their shares weigh by, moved by what a typed
+  // figure leaves apart from its goods' exact share of the source's (never from the cents its
+  // turn gave it): the returns then weigh the same, summed, in any order.
   const auto [descuento, flete] = FigurasTecleadas(ParteDeDescuentoYFlete());
   const TDocumentoDevuelto &o = OrigenDevuelto;
   const long double bienes = items, todo = o.Lineas.Total;
-  const auto figura = [&](bool tecleada, double propia, double delOrigen) {
-    return tecleada || todo == 0 ? static_cast<long double>(propia) : delOrigen * bienes / todo;
+  const long double exactos = static_cast<long double>(FigurasDeLineas().Medida) / kMedida / 100;
+  const auto aparte = [&](bool tecleada, double propia, double delOrigen) {
+    return !tecleada ? 0.0L : todo == 0 ? static_cast<long double>(propia) : propia - delOrigen * exactos / todo;
   };
-  return static_cast<double>(
-      (bienes - figura(descuento, DescuentoDocumento(), o.Encabezado.Descuento) + figura(flete, FleteDocumento(), o.Encabezado.Flete)) /
-      bienes);
+  return static_cast<double>(o.Ajuste + (aparte(flete, FleteDocumento(), o.Encabezado.Flete) -
+                                         aparte(descuento, DescuentoDocumento(), o.Encabezado.Descuento)) /
+                                            bienes);
 }
 
 void TDevolucionVenta::ProrratearOrigen() {

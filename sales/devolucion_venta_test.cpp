@@ -831,6 +831,11 @@ TEST_F(DevolucionVenta, ADiscountBelowItsShareOrAFreightAboveItIsRefusedAtItsBox
 //   in every order (the others as though it had not come, 0.19 by the order). Discount 0.50 +
 //   0.10 + 0.10; its units' 1.20 of the lines' 3.60 tax, of their fair 9.9667 it charged 10.00 -
 //   0.50 + 0.0667: it waives 3.59 x 1.20 / 3.60 x 0.4 / 9.9667 = 0.048, 0.05: 3.54, 33.04.
+//   7 x 10.345 = 72.42 with 6.07 of freight, three units back one at a time, one typing 0.10 of
+//   freight: the units' goods are 10.35, 10.34 and 10.35 by their turn, and the two that take
+//   their share of the freight are measured by their units' exact goods, 2 x 72.42 / 7 = 20.69,
+//   whatever cents their turns gave them: 6.07 x 2 / 7 = 1.734, 1.73 in every order. Measured by
+//   their goods as the turns round them, 20.69 or 20.70, they took 1.73 or 1.74 by the order.
 TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   ProductosDePrecio(carpeta);
   Fila(carpeta, "TBINVENT", {{"Id", "P33"}, {"Tipo", "P"}, {"Categoría", "GEN"}, {"Moneda", "BS"},
@@ -887,6 +892,7 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
       {"CN1", "S8", 4, 0.65, 0.21, {{2, 0}, {1, 0}, {1, 0, 1.83, 0}}, "26.76/2.32/0.16/24.60/1.97/26.57"},
       {"CN1", "P12", 3, 0, 0.20, {{1, 0, -1, 0.06}, {1, 0}, {1, 0}}, "30.00/0.00/0.19/30.19/3.62/33.81"},
       {"CN1", "P12", 3, 0.30, 0.20, {{1, 0, 0.50, -1}, {1, 0}, {1, 0}}, "30.00/0.70/0.20/29.50/3.54/33.04"},
+      {"CN1", "T", 7, 0, 6.07, {{1, 0, -1, 0.10}, {1, 0}, {1, 0}}, ""},
       {"RT5", "P12", 3, 0.30, 0.15, {{1, 0}, {1, 0}, {1, 0}}, "30.00/0.30/0.15/29.85/3.58/33.43"},
       {"RT5", "P12", 3, 0.30, 0.15, {{1, 0, 0.50, -1}, {1, 9.50, -1, 0.01}, {1, 0}}, ""},
   };

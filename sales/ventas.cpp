@@ -382,6 +382,7 @@ TFigurasDevueltas TVentas::FigurasDeLineas() {
     f.SinImpuesto = importes.SinImpuesto;
     f.Base = importes.Base;
     f.Fiscal = importes.Fiscal;
+    f.Medida = TLineaRenunciada{l.LineaDeOrigen(), l.Cantidad, l.Total, l.ParteDevuelta().has_value()}.Medida();
     lineas += f;
   }
   return lineas;

@@ -954,12 +954,22 @@ std::map<QString, long long> SumasDeDevoluciones(const Foto &f, const QString &o
                           "Cheque", "Tarjeta", "Retención"})
       s["TRVTAS \"" + QString::fromUtf8(c) + "\""] += EnCentavos(h.N(r, c));
   }
+  // A line's factors weigh it in the reports: what they weigh, its net and tax together, is what
+  // the orders share. The factors themselves are no sum, nor is the net they weigh apart from the
+  // tax: a return that typed its discount and freight weighs its lines by its own invoice over its
+  // goods, and its goods and its net move by a cent with the order its units came back in, a cent
+  // its factor (its freight five times its goods, say) makes five.
+  std::map<QString, long double> pesos;
   for (const QVariantList &r : l.filas) {
     if (l.T(r, "Tipo documento") != "DEV" || !suyas.contains(l.T(r, "Documento"))) continue;
-    for (const char *c : {"Total", "Total Sin Imp.", "Impuesto", "Base imponible", "Impuesto fiscal", "Ajuste precio",
-                          "Ajuste impuesto", "Descuento"})
-      s["TRIVTAS línea " + l.T(r, "Cargado de orden") + " \"" + QString::fromUtf8(c) + "\""] += EnCentavos(l.N(r, c));
+    const QString linea = "TRIVTAS línea " + l.T(r, "Cargado de orden");
+    for (const char *c : {"Total", "Total Sin Imp.", "Impuesto", "Base imponible", "Impuesto fiscal", "Descuento"})
+      s[linea + " \"" + QString::fromUtf8(c) + "\""] += EnCentavos(l.N(r, c));
+    const long double neto = l.N(r, "Total Sin Imp.");
+    pesos[linea + " pesada por \"Ajuste precio\" y \"Ajuste impuesto\""] +=
+        neto * l.N(r, "Ajuste precio") + (l.N(r, "Total") - neto) * l.N(r, "Ajuste impuesto");
   }
+  for (const auto &[columna, peso] : pesos) s[columna] = EnCentavos(RedondearDosDecimales(peso));
   for (const QVariantList &r : libros.filas) {
     if (libros.T(r, "Tipo documento") != "DEV" || ValorSubSistema(libros.T(r, "Sub sistema")) != ValorSubSistema("VTA") ||
         !suyas.contains(libros.T(r, "Documento")))
