@@ -161,10 +161,6 @@ TFigurasDocumento Sumadas(TFigurasDocumento a, const TFigurasDocumento &b) {
   return a;
 }
 
-}  // namespace
-
-namespace {
-
 // What a purchase's tax and base go by, of goods whose total is `total` and whose base `base`, in
 // cents: their share of the invoice (the goods, less their share of the discount, plus their
 // share of the freight) less their share of what lies outside the base, over the common
