@@ -161,6 +161,37 @@ TFigurasDocumento Sumadas(TFigurasDocumento a, const TFigurasDocumento &b) {
   return a;
 }
 
+// What a purchase's tax and base go by, of goods whose total is `total` and whose base `base`, in
+// cents: their share of the invoice (the goods, less their share of the discount, plus their
+// share of the freight) less their share of what lies outside the base, over the common
+// denominator of the two shares: whole cents times whole cents, so that the weights of two sets
+// of goods add up to the weight of both, to the last unit.
+class TPesoConLaBase {
+ public:
+  explicit TPesoConLaBase(const TDocumentoDevuelto &d) : todo_(EnCentavos(d.Lineas.Total)) {
+    bienes_ = EnteroExacto{todo_} - EnCentavos(d.Encabezado.Descuento) + EnCentavos(d.Encabezado.Flete);
+    fuera_ = EnteroExacto{todo_} - EnCentavos(d.Lineas.Base);
+    // The goods in the base weigh their share of the invoice; those outside it, what their share
+    // of the invoice leaves beyond their share of the part outside the base (the freight they
+    // carry), never less than nothing: with no freight the two are equal but for the rounding of
+    // the header's base, and a weight that went down would give back less than nothing.
+    exentos_ = bienes_ * fuera_ - EnteroExacto{EnCentavos(d.Encabezado.FueraDeBase)} * EnteroExacto{todo_};
+    if (exentos_.Negativo()) exentos_ = EnteroExacto{};
+  }
+  bool Vacio() const { return todo_ == 0; }
+  EnteroExacto operator()(long long total, long long base) const {
+    const EnteroExacto t{total};
+    if (fuera_.Cero()) return t * bienes_;
+    const EnteroExacto b{base};
+    return b * bienes_ * fuera_ + (t - b) * exentos_;
+  }
+  EnteroExacto operator()(const TFigurasDevueltas &f) const { return (*this)(EnCentavos(f.Total), EnCentavos(f.Base)); }
+
+ private:
+  long long todo_;
+  EnteroExacto bienes_, fuera_, exentos_;
+};
+
 }  // namespace
 
 TFigurasDocumento TDocumentoDevuelto::Renuncia(const QList<TLineaRenunciada> &lineas, std::optional<double> descuento,
@@ -178,14 +209,18 @@ TFigurasDocumento TDocumentoDevuelto::Renuncia(const QList<TLineaRenunciada> &li
   // goods of the line's; its goods at the source's prices and its share of each driver, in cents.
   long long bienes = 0;
   long long partes[4] = {0, 0, 0, 0};
+  // Its goods and their base, line by line.
+  QList<std::pair<long long, long long>> propias;
   for (const TLineaRenunciada &l : lineas) {
     if (l.Origen == nullptr) continue;
     const long long total = EnCentavos(l.Origen->Figuras.Total);
     const long long parte = l.AlPrecio ? EnCentavos(l.Cantidad) : EnCentavos(l.Total);
     const long long de = l.AlPrecio ? EnCentavos(l.Origen->Cantidad) : total;
     if (de <= 0) continue;
-    bienes += l.AlPrecio ? ProporcionExacta(total, parte, de) : parte;
+    const long long suyos = l.AlPrecio ? ProporcionExacta(total, parte, de) : parte;
+    bienes += suyos;
     for (size_t i = 0; i < 4; ++i) partes[i] += ProporcionExacta(figuras[i].second(l.Origen->Figuras), parte, de);
+    propias.append({suyos, ProporcionExacta(EnCentavos(l.Origen->Figuras.Base), parte, de)});
   }
   TFigurasDocumento r;
   if (todo <= 0 || factura <= 0 || bienes <= 0) return r;
@@ -203,6 +238,21 @@ TFigurasDocumento TDocumentoDevuelto::Renuncia(const QList<TLineaRenunciada> &li
     const EnteroExacto cifra{EnCentavos(Encabezado.*figuras[i].first)};
     r.*figuras[i].first =
         DesdeCentavos(DividirRedondeando(cifra * partes[i] * dejado, EnteroExacto{lineasTodo} * justo));
+  }
+  // A purchase's tax and base go with its base: of each, the share its goods weigh as those of
+  // ImpuestoConLaBase, times what it left uncharged. In two roundings, each of its own units and
+  // figures alone: the weights are products of three amounts, and one division of all of them
+  // would not fit.
+  if (ConLaBase && (Lineas.Base != 0 || Lineas.Fiscal != 0)) {
+    const TPesoConLaBase peso(*this);
+    const EnteroExacto total = peso(Lineas);
+    if (total <= EnteroExacto{}) return r;
+    EnteroExacto suyo;
+    for (const auto &[t, b] : propias) suyo = suyo + peso(t, b);
+    for (double TFigurasDocumento::*cifra : {&TFigurasDocumento::Impuesto, &TFigurasDocumento::Base}) {
+      const long long parte = DividirRedondeando(EnteroExacto{EnCentavos(Encabezado.*cifra)} * suyo, total);
+      r.*cifra = DesdeCentavos(DividirRedondeando(EnteroExacto{parte} * dejado, justo));
+    }
   }
   return r;
 }
@@ -247,26 +297,8 @@ TFigurasDocumento TDocumentoDevuelto::Parte(const TFigurasDevueltas &ahora, cons
 
 std::pair<long long, long long> TDocumentoDevuelto::AcumuladosConLaBase(double figura,
                                                                       const TFigurasDevueltas &ahora) const {
-  // Its share of the invoice (the goods, less their share of the discount, plus their share of
-  // the freight) less its share of what lies outside the base, over the common denominator of
-  // the two shares: whole cents times whole cents, so that what the earlier returns carried and
-  // what this one carries add up to what they carry together, to the last unit.
-  const long long todo = EnCentavos(Lineas.Total);
-  if (todo == 0) return {0, 0};
-  const EnteroExacto bienes = EnteroExacto{todo} - EnCentavos(Encabezado.Descuento) + EnCentavos(Encabezado.Flete);
-  const EnteroExacto fuera = EnteroExacto{todo} - EnCentavos(Lineas.Base), fueraDeBase = EnteroExacto{EnCentavos(Encabezado.FueraDeBase)};
-  // The goods in the base weigh their share of the invoice; those outside it, what their share
-  // of the invoice leaves beyond their share of the part outside the base (the freight they
-  // carry), never less than nothing: with no freight the two are equal but for the rounding of
-  // the header's base, and a weight that went down would give back less than nothing.
-  EnteroExacto exentos = bienes * fuera - fueraDeBase * EnteroExacto{todo};
-  if (exentos.Negativo()) exentos = EnteroExacto{};
-  const auto peso = [&](const TFigurasDevueltas &f) {
-    const EnteroExacto t = EnteroExacto{EnCentavos(f.Total)};
-    if (fuera.Cero()) return t * bienes;
-    const EnteroExacto b = EnteroExacto{EnCentavos(f.Base)};
-    return b * bienes * fuera + (t - b) * exentos;
-  };
+  const TPesoConLaBase peso(*this);
+  if (peso.Vacio()) return {0, 0};
   const EnteroExacto antes = peso(Tomado), hasta = antes + peso(ahora), total = peso(Lineas);
   if (total <= EnteroExacto{}) return {0, 0};
   const long long f = EnCentavos(figura);
@@ -278,31 +310,33 @@ std::pair<long long, long long> TDocumentoDevuelto::AcumuladosConLaBase(double f
   return {acumulado(antes), acumulado(hasta)};
 }
 
-double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora) const {
+double TDocumentoDevuelto::ImpuestoConLaBase(const TFigurasDevueltas &ahora, const TFigurasDocumento &renuncia) const {
   // A source that booked no base (a delivery note) gives its tax back with the lines' tax.
-  if (Lineas.Base == 0 && Lineas.Fiscal == 0)
-    return ParteDevuelta(Encabezado.Impuesto, Tomado.Impuesto, ahora.Impuesto, Lineas.Impuesto);
-  const auto [previo, hasta] = AcumuladosConLaBase(Encabezado.Impuesto, ahora);
-  return DesdeCentavos(hasta - previo);
+  long long parte;
+  if (Lineas.Base == 0 && Lineas.Fiscal == 0) {
+    parte = EnCentavos(ParteDevuelta(Encabezado.Impuesto, Tomado.Impuesto, ahora.Impuesto, Lineas.Impuesto));
+  } else {
+    const auto [previo, hasta] = AcumuladosConLaBase(Encabezado.Impuesto, ahora);
+    parte = hasta - previo;
+  }
+  // Less what its own typed figures waived: the earlier ones' shares were theirs less theirs.
+  return DesdeCentavos(std::max(0LL, parte - EnCentavos(renuncia.Impuesto)));
 }
 
-double TDocumentoDevuelto::BaseDevuelta(const TFigurasDevueltas &ahora) const {
-  const long long hasta = AcumuladosConLaBase(Encabezado.Base, ahora).second;
-  // The goods so far carry their share of the invoice (their totals less their shares of the
-  // discount, plus their shares of the freight, as each return's header takes them).
-  const long long lineas = EnCentavos(Lineas.Total), descuento = EnCentavos(Encabezado.Descuento),
-                  flete = EnCentavos(Encabezado.Flete), base = EnCentavos(Encabezado.Base),
-                  fueraDeBase = EnCentavos(Encabezado.FueraDeBase);
-  const auto factura = [&](long long bienes) {
-    return bienes - ParteAcumulada(descuento, bienes, lineas) + ParteAcumulada(flete, bienes, lineas);
-  };
-  const long long tomado = EnCentavos(Tomado.Total), antes = EnCentavos(BaseTomada);
-  const long long facturaAntes = factura(tomado), facturaHasta = factura(tomado + EnCentavos(ahora.Total));
+double TDocumentoDevuelto::BaseDevuelta(const TFigurasDevueltas &ahora, double factura,
+                                        const TFigurasDocumento &renuncia) const {
+  // The share of all given back so far, less what the typed figures so far waived of it.
+  const long long hasta = AcumuladosConLaBase(Encabezado.Base, ahora).second - EnCentavos(Renunciado.Base) -
+                          EnCentavos(renuncia.Base);
+  // The invoices so far: the earlier returns' as they stored them, and its own.
+  const long long base = EnCentavos(Encabezado.Base), fueraDeBase = EnCentavos(Encabezado.FueraDeBase);
+  const long long antes = EnCentavos(BaseTomada), suya = EnCentavos(factura);
+  const long long facturaHasta = antes + EnCentavos(EncabezadosTomados.FueraDeBase) + suya;
   // Of that the base so far is its share by weight, kept between what leaves no more without
   // fiscal credit than the source had and what leaves this return's own part without credit at
   // nothing or more, within the source's base; and this return books nothing less than nothing.
   const long long bajo = std::max(antes, facturaHasta - fueraDeBase);
-  const long long alto = std::min(antes + (facturaHasta - facturaAntes), base);
+  const long long alto = std::min(antes + suya, base);
   return DesdeCentavos(std::max(antes, std::min(alto, std::max(hasta, bajo))) - antes);
 }
 
@@ -551,9 +585,9 @@ TDocumentoDevuelto DocumentoDevuelto(plat::Table &encabezado, plat::Table &linea
   RecorrerPrefijo(&lineas, prefijo, [&](plat::Table &t) {
     const TLineaDevuelta linea = LineaDevueltaDeFila(t);
     d.AgregarLinea(linea);
-    if (t.fieldIndex(QStringLiteral("Precio")) >= 0 && t.fieldIndex(QStringLiteral("Orden")) >= 0) {
+    if (t.fieldIndex(QStringLiteral("Orden")) >= 0) {
       const int orden = static_cast<int>(CampoTabla(t, "Orden").asInteger());
-      d.Precios.insert(orden, {RealCampo(t, "Precio"), Campo(t, "% Impuesto")});
+      if (t.fieldIndex(QStringLiteral("Precio")) >= 0) d.Precios.insert(orden, {RealCampo(t, "Precio"), Campo(t, "% Impuesto")});
       d.PorOrden.insert(orden, linea);
     }
     if (primera && t.fieldIndex(QStringLiteral("Ajuste precio")) >= 0 && RealCampo(t, "Ajuste precio") != 0)
@@ -644,6 +678,10 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     long long Medida = 0;
   };
   std::map<QString, TDevolucion> devoluciones;
+  // A purchase's return keeps its lines' cost as they came in, never typed again: every line is
+  // at its stored line's price, and names the line it gives back in its own field.
+  const bool conPrecio = lineas != nullptr && lineas->fieldIndex(QStringLiteral("Precio")) >= 0;
+  const char *campoOrden = conPrecio ? "Cargado de orden" : "Carga de orden";
   RecorrerFiltro(encabezados, filtro, [&](plat::Table &t) {
     if (TextoCampo(t, "Status") == QLatin1String("A")) return;
     const TFigurasDocumento e = FigurasDeEncabezado(t);
@@ -654,8 +692,8 @@ void LeerTomadoEnEncabezados(TDocumentoDevuelto &d, plat::Table *encabezados, co
     if (lineas != nullptr)
       RecorrerPrefijo(lineas, {TextoCampo(t, "Documento"), TextoCampo(t, "Tipo documento")}, [&](plat::Table &l) {
         TFigurasDevueltas linea = LineaDevueltaDeFila(l).Figuras;
-        const int orden = static_cast<int>(CampoTabla(l, "Cargado de orden").asInteger());
-        const bool suPrecio = alSuPrecio(orden, RealCampo(l, "Precio"));
+        const int orden = static_cast<int>(CampoTabla(l, campoOrden).asInteger());
+        const bool suPrecio = !conPrecio || alSuPrecio(orden, RealCampo(l, "Precio"));
         if (suPrecio)
           alPrecio[orden] = RedondearDosDecimales(static_cast<long double>(alPrecio.value(orden)) + RealCampo(l, "Cantidad"));
         else

@@ -177,23 +177,30 @@ struct TDocumentoDevuelto {
   // (tax 2.14 of the lines', 2.11 of the invoice) with 0.65 off and 0.21 of freight, one unit
   // back with 1.83 off and no freight: of its fair 6.58 it charged 4.86, and it waives 2.11 x
   // 0.54 / 2.14 x (1 - 4.86 / 6.58) = 0.139, 0.14 of the tax.
+  // Of a document whose tax goes with its base (ConLaBase), the tax and the base it waived are
+  // each the share its goods weigh as in ImpuestoConLaBase times what it left uncharged.
   TFigurasDocumento Renuncia(const QList<TLineaRenunciada> &lineas, std::optional<double> descuento,
                              std::optional<double> flete) const;
+  // Its tax goes with its base (a purchase's): see ImpuestoConLaBase.
+  bool ConLaBase = false;
   // What the earlier returns that typed their own discount or freight waived, summed.
   TFigurasDocumento Renunciado;
   // For a document whose tax is its taxable base times the rate (a purchase: the whole freight is
   // taxed, an exempt good's share of it too), the tax a return takes goes with its base, not with
   // the lines' own tax: 4 of 10 taxed goods and 1 of 3 exempt ones, with a tenth off and freight,
-  // take 48.50 of a 121.75 base and 7.76 of its 19.48, as the base times 16 % says.
-  double ImpuestoConLaBase(const TFigurasDevueltas &ahora) const;
+  // take 48.50 of a 121.75 base and 7.76 of its 19.48, as the base times 16 % says. A return that
+  // typed its discount or freight takes that share less what it waived (`renuncia`, Renuncia), so
+  // that the returns so far hold the share of all given back less what was waived, in any order.
+  double ImpuestoConLaBase(const TFigurasDevueltas &ahora, const TFigurasDocumento &renuncia = {}) const;
   // The share of the header's base a return takes, weighed as its tax is: its invoice less its
   // share of what lies outside the base would round the two shares apart, and a return of exempt
   // goods only would book a cent of base the source's taxed goods then lack. Yet never less than
   // nothing nor more than its own invoice, nor so that the returns so far book more than the
   // source's base or than what it had without fiscal credit: the weight and the rounded invoice
   // part ways by a cent now and then, and the earlier returns' base (`BaseTomada`) is what they
-  // booked.
-  double BaseDevuelta(const TFigurasDevueltas &ahora) const;
+  // booked. Its own invoice is `factura`; of the share of all given back so far it leaves what the
+  // typed figures waived, the earlier ones' (Renunciado) and its own (`renuncia`).
+  double BaseDevuelta(const TFigurasDevueltas &ahora, double factura, const TFigurasDocumento &renuncia = {}) const;
   // What the earlier returns booked of the header's base, as their headers keep it.
   double BaseTomada = 0;
   // What the earlier returns gave back as they keep it (LeerTomadoEnEncabezados): their lines'

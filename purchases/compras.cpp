@@ -191,24 +191,37 @@ TDesgloseFormato1 TCompras::Totales(double descuento, double flete) {
   t.TotalNeto = base;
   t.MontoSinCreditoFiscal = RedondearDosDecimales(static_cast<LD>(factura) - base);
   t.Impuesto = RedondearDosDecimales(base * tasa);
-  // A return at its shares of the source's discount and freight gives back its share of the
-  // source's tax, and of its base when the source booked one (a delivery note books none).
+  // A return gives back its share of the source's tax, and of its base when the source booked one
+  // (a delivery note books none); one that typed its own discount or freight, that share less
+  // what it waived, so that the same returns give back the same in any order.
   if (partesLineas_) {
     const TFigurasDocumento p = OrigenDevuelto.Parte(*partesLineas_);
-    if (p.Descuento == t.Descuento && p.Flete == t.Flete) {
-      // Its base is its share of the source's, as its tax is, and what has no fiscal credit the
-      // rest of its invoice: of a source whose goods are all taxed, all of its invoice is base.
-      if (OrigenDevuelto.Lineas.Base != 0 || OrigenDevuelto.Lineas.Fiscal != 0) {
-        const TFigurasDevueltas &l = OrigenDevuelto.Lineas;
-        t.TotalNeto = l.Total == l.Base ? factura : OrigenDevuelto.BaseDevuelta(*partesLineas_);
-        t.MontoSinCreditoFiscal = RedondearDosDecimales(static_cast<LD>(factura) - t.TotalNeto);
-      }
-      t.Impuesto = OrigenDevuelto.ImpuestoConLaBase(*partesLineas_);
+    TFigurasDocumento renuncia;
+    if (p.Descuento != t.Descuento || p.Flete != t.Flete)
+      renuncia = Renuncia(p.Descuento != t.Descuento ? std::optional(t.Descuento) : std::nullopt,
+                          p.Flete != t.Flete ? std::optional(t.Flete) : std::nullopt);
+    // Its base is its share of the source's, as its tax is, and what has no fiscal credit the
+    // rest of its invoice: of a source whose goods are all taxed, all of its invoice is base.
+    if (OrigenDevuelto.Lineas.Base != 0 || OrigenDevuelto.Lineas.Fiscal != 0) {
+      const TFigurasDevueltas &l = OrigenDevuelto.Lineas;
+      t.TotalNeto = l.Total == l.Base ? factura : OrigenDevuelto.BaseDevuelta(*partesLineas_, factura, renuncia);
+      t.MontoSinCreditoFiscal = RedondearDosDecimales(static_cast<LD>(factura) - t.TotalNeto);
     }
+    t.Impuesto = OrigenDevuelto.ImpuestoConLaBase(*partesLineas_, renuncia);
   }
   t.Reservado = static_cast<double>(tasa * 100);
   t.TotalOperacion = RedondearDosDecimales(static_cast<LD>(factura) + t.Impuesto);
   return t;
+}
+
+TFigurasDocumento TCompras::Renuncia(std::optional<double> descuento, std::optional<double> flete) {
+  QList<TLineaRenunciada> lineas;
+  for (int i = 0; i < Lineas.size(); ++i) {
+    TInventarioItemCompra &l = Lineas[i];
+    // A purchase's return gives its lines back at the cost they came in with.
+    if (l.Validar() && l.LineaDevuelta() != nullptr) lineas.append({l.LineaDevuelta(), l.Cantidad, l.Total, true});
+  }
+  return OrigenDevuelto.Renuncia(lineas, descuento, flete);
 }
 
 std::optional<TFigurasDocumento> TCompras::ParteOrigen() {

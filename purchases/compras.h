@@ -117,6 +117,9 @@ class TCompras : public TDocumentoMercancia, public TCompraDeLinea {
   // A return's share of its source's header figures (OrigenDevuelto), from the parts its lines
   // take: none when nothing was loaded or a line is not a part of a stored one.
   std::optional<TFigurasDocumento> ParteOrigen();
+  // What a return of its lines that typed `descuento` or `flete` (none: it took its share) waived
+  // of its source's tax and base (TDocumentoDevuelto::Renuncia).
+  TFigurasDocumento Renuncia(std::optional<double> descuento, std::optional<double> flete);
   double TotalItems();
   double TotalFactura();
   double Impuesto();

@@ -35,6 +35,7 @@ bool TDevolucionCompra::NuevoDocumento() {
   TotalOrigen = 0;
   Liquidacion = TLiquidacionOrigen{};
   DescuentoOrigen = FleteOrigen = 0;
+  DescuentoTecleado = FleteTecleado = false;
   Topes = propuesta_ = TPagoPorTipo{};
   NumeroChequeOrigen.clear();
   NumeroNotaDebito.clear();
@@ -80,10 +81,14 @@ void TDevolucionCompra::TomarEncabezado(plat::Table &e) {
   FijarTopes(RedondearDosDecimales(static_cast<long double>(TotalOrigen) - Liquidacion.TotalDevuelto));
   // The base the earlier returns booked and what they took, as they stored it (the source's row
   // is read no more).
+  // With their lines: those that typed their own discount or freight are told from those that
+  // took their shares, and what they waived stays waived.
   if (OrigenDevuelto.Cargado) {
     const QString proveedor = IDProveedorDeCarga.isEmpty() ? IDProveedor : IDProveedorDeCarga;
+    OrigenDevuelto.ConLaBase = true;
     LeerTomadoEnEncabezados(OrigenDevuelto, TablaTransa,
-                            FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(TipoDocumentoDeCarga), proveedor));
+                            FiltroDevoluciones(DVC, DocumentoDeCarga, NombreTransaccion(TipoDocumentoDeCarga), proveedor),
+                            TablaItems);
   }
 }
 
@@ -137,16 +142,25 @@ int TDevolucionCompra::OpcionesFormaPago() const {
 }
 
 void TDevolucionCompra::TomarParteOrigen() {
+  DescuentoTecleado = FleteTecleado = false;
   if (const std::optional<TFigurasDocumento> p = ParteOrigen()) {
     Descuento = p->Descuento;
     Flete = p->Flete;
     return;
   }
   const double items = TotalItems();
-  const TDocumentoDevuelto &o = OrigenDevuelto;
-  Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen, o.LineasDevueltas.Total,
-                                      o.EncabezadosTomados.Descuento);
-  Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen, o.LineasDevueltas.Total, o.EncabezadosTomados.Flete);
+  if (!OrigenDevuelto.Cargado) {
+    Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen);
+    Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen);
+    return;
+  }
+  // Lines that are not parts of the source's weigh by their goods, after those of the earlier
+  // returns that took their shares.
+  TFigurasDevueltas bienes;
+  bienes.Total = items;
+  const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(bienes);
+  Descuento = p.Descuento;
+  Flete = p.Flete;
 }
 
 void TDevolucionCompra::ComprobarPreciosOrigen() {
@@ -235,6 +249,10 @@ void TDevolucionCompra::AceptarFormaPago(const TFormaPago &pago, const TDesglose
   }
   TCompras::AceptarFormaPago(pago, desglose);
   NumeroNotaDebito = pago.DocumentoDevuelto;
+  // What the person typed of the discount and the freight, even to its share, its header marks:
+  // the returns after it take theirs of each as though it had not typed it.
+  DescuentoTecleado = desglose.DescuentoTecleado;
+  FleteTecleado = desglose.FleteTecleado;
   // At its shares of the source's discount and freight, they spread over its lines as they spread
   // over the source's.
   if (const std::optional<TFigurasDocumento> p = ParteOrigen(); p && p->Descuento == Descuento && p->Flete == Flete)

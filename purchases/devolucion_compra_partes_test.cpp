@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -18,9 +19,11 @@
 #include "purchases/documentos_compra_prueba_test.h"
 #include "purchases/devolucion_compra.h"
 #include "purchases/factura_compra.h"
+#include "purchases/forma_pago_compra.h"
 #include "support/compras_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ordenes_prueba.h"
 
 namespace {
 
@@ -324,6 +327,148 @@ TEST_F(DevolucionCompraLibroPorPartes, AHundredMillionPurchaseReturnedInPartsGiv
                 Num(QStringLiteral("SELECT \"%1\" ").arg(QString::fromUtf8(campo)) + origen), kCentavo)
         << "encabezado " << campo;
   LibroEnCero(devueltas, numero);
+}
+
+class DevolucionCompraEnCualquierOrden : public DevolucionCompraPorPartes {};
+
+// The same returns of one purchase in every order give back the same in every column: their
+// headers, their lines, their book rows, the debit notes on the payable and the stock, summed.
+// The returns that take their shares of the discount and the freight take them as though those
+// that typed their own had not come, and what a typed figure waived is not given back later: of
+// the tax, which goes with the base, each takes the share of all given back so far less what the
+// typed figures waived.
+//   3 x 100.00 at 16 % on credit, discount 10.00, freight 5.00: 295.00, tax 47.20, 342.20. Back a
+//   unit at a time, two as proposed and one with 4.00 typed off and 1.00 of freight (above and
+//   below its 3.33 and 1.67): the two take 10.00 x 200 / 300 = 6.67 off and 3.33 of freight in
+//   every order (by the order they came in among all three, 3.33 + 3.34 or 3.33 + 3.33); the
+//   typed one charges 97.00 of its fair 100 x 295 / 300 = 98.33 and waives 47.20 x 1/3 x (1 -
+//   97.00 / 98.33) = 0.213, 0.21 of the tax. Goods 300.00, discount 10.67, freight 4.33, invoice
+//   293.66, all of it base, tax 47.20 - 0.21 = 46.99, 340.65, all of it in debit notes: their net
+//   295.00 x 340.65 / 342.20 = 293.66, their tax 46.99; the book -293.66 and -46.99.
+//   3 x 100.00 taxed and 3 x 3.71 exempt, discount 10.00, freight 5.00, in cash: a unit of each
+//   at a time, one as proposed, one typing 5.00 off, one typing no freight. A return that typed
+//   one figure took its share of the other, among those that took theirs of it: left out of the
+//   freight's measure, the return that typed its discount made the freight 3.34 or 3.33 by the
+//   order.
+//   6 x 19.99 on credit, discount 10.00, freight 5.00: back 2 as proposed, 1 with 2.00 off and
+//   0.50 of freight typed, 3 as proposed.
+//   3 x 10.00 at 16 % in cash with 0.20 of freight: 30.20, tax 4.83. The units' shares of the
+//   freight are 0.07, 0.06 and 0.07 in turn; one unit back with 0.06 typed as its freight is
+//   typed whether 0.06 is what its turn proposed or not (its header keeps the mark): the two
+//   others take 0.07 and 0.06 as though it had not come, 0.19 in every order, never 0.20. It
+//   waives 4.83 / 3 x (1 - 10.06 / 10.0667) = 0.001 of the tax: 4.83, base 30.19, 35.02.
+TEST_F(DevolucionCompraEnCualquierOrden, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
+  struct Parte {
+    std::vector<double> cantidades;
+    // Typed in its dialog; below 0: as proposed.
+    double descuento = -1, flete = -1;
+  };
+  const struct Caso {
+    const char *nombre, *proveedor;
+    std::vector<std::tuple<const char *, double, double>> lineas;
+    double descuento, flete;
+    std::vector<Parte> partes;
+    // The headers' goods/discount/freight/invoice/base/without credit/tax/total summed, the debit
+    // notes' total/net/tax and the book's base/tax/without credit, by hand (empty: not worked out).
+    const char *encabezados, *notas, *libro;
+  } casos[] = {
+      {"Gravado", "PR4", {{"P1", 3, 100}}, 10, 5, {{{1}}, {{1}, 4.00, 1.00}, {{1}}},
+       "300.00/10.67/4.33/293.66/293.66/0.00/46.99/340.65", "340.65/293.66/46.99", "-293.66/-46.99/0.00"},
+      {"Mixto", "PR1", {{"P1", 3, 100}, {"E0", 3, 3.71}}, 10, 5, {{{1, 1}}, {{1, 1}, 5.00}, {{1, 1}, -1, 0.00}}, "", "",
+       ""},
+      {"TresPartes", "PR4", {{"D7", 6, 19.99}}, 10, 5, {{{2}}, {{1}, 2.00, 0.50}, {{3}}}, "", "", ""},
+      {"FleteDeSuTurno", "PR1", {{"P1", 3, 10}}, 0, 0.20, {{{1}, -1, 0.06}, {{1}}, {{1}}},
+       "30.00/0.00/0.19/30.19/30.19/0.00/4.83/35.02", "0.00/0.00/0.00", "-30.19/-4.83/0.00"},
+  };
+  const auto suma = [&](const char *tabla, const QStringList &campos, const QString &donde) {
+    QStringList s;
+    for (const QString &c : campos) s << QStringLiteral("printf('%.2f', COALESCE(SUM(\"%1\"), 0))").arg(c);
+    return tarsel_test::Columna(carpeta, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                             .arg(s.join(QStringLiteral(" || '/' || ")), QString::fromLatin1(tabla), donde))
+        .join(' ')
+        .toStdString();
+  };
+  int n = 0;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::string primero;
+    for (const std::vector<int> &orden : tarsel_test::TodosLosOrdenes(c.partes.size())) {
+      SCOPED_TRACE(tarsel_test::NombreDeOrden(orden));
+      const QString numero = QStringLiteral("O-%1").arg(++n);
+      QStringList productos;
+      for (const auto &l : c.lineas) productos << QStringLiteral("'%1'").arg(QString::fromUtf8(std::get<0>(l)));
+      const auto existencias = [&] {
+        return suma("TBINVENT", {"Cantidad", "Existencia Deposito 1"}, "Id IN (" + productos.join(',') + ")");
+      };
+      const std::string antes = existencias();
+      {
+        auto f = Nuevo<TFacturaCompra>(c.proveedor);
+        f->AsignarNumeroProveedor(numero);
+        for (const auto &[producto, cantidad, costo] : c.lineas) tarsel_test::LineaCompra(*f, producto, cantidad, costo);
+        f->Descuento = c.descuento;
+        f->Flete = c.flete;
+        Pagar(*f, std::string(c.proveedor) == "PR4");
+        ASSERT_EQ(Registrar(*f), 0);
+      }
+      const bool credito = std::string(c.proveedor) == "PR4";
+      const std::string costos = suma("TBINVENT", {"Costo promedio", "Costo actual"}, "Id IN (" + productos.join(',') + ")");
+      QStringList devoluciones;
+      for (int i : orden) {
+        const Parte &p = c.partes[static_cast<size_t>(i)];
+        auto d = Nuevo<TDevolucionCompra>(QString());
+        d->DocumentoDeCarga = numero;
+        d->TipoDocumentoDeCarga = FCM;
+        d->IDProveedorDeCarga = c.proveedor;
+        ASSERT_TRUE(d->CargarDocumento());
+        ASSERT_EQ(static_cast<size_t>(d->Lineas.size()), p.cantidades.size());
+        for (int k = 0; k < d->Lineas.size(); ++k) d->Lineas[k].AsignarCantidad(p.cantidades[static_cast<size_t>(k)]);
+        const QString recibo = QStringLiteral("N%1-%2").arg(n).arg(i);
+        // The dialog as the person runs it: what it proposes, the discount and the freight typed
+        // over it, everything on credit or in cash.
+        d->DialogoFormaPago = [&p, credito, recibo](TCompras &doc) {
+          TFormaDePagoCompra f;
+          TDesgloseOperacion desglose = tarsel_test::AbrirFormaPagoCompra(doc, f);
+          if (p.descuento >= 0) f.AsignarSegundoDescuento(p.descuento);
+          if (p.flete >= 0) f.AsignarFlete(p.flete);
+          f.Efectivo = credito ? 0 : f.TotalOperacion;
+          f.Cheque = f.Tarjeta = f.Retencion = 0;
+          f.Credito = credito ? f.TotalOperacion : 0;
+          f.DocumentoDevolucion = recibo;
+          f.Registrar();
+          f.ObtenerDesglose(desglose);
+          AplicarFormaPagoCompra(doc, f.ObtenerFormaPago(), desglose);
+          return true;
+        };
+        ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+        devoluciones << "'" + d->Numero + "'";
+      }
+      const QString dev = QStringLiteral("\"Tipo documento\" = 'DVC' AND Documento IN (%1)").arg(devoluciones.join(','));
+      const std::string encabezados =
+          suma("TRCMPS", {"Total Items", "Descuento", "Flete", "Total Factura", "Base imponible", "Sin Derecho a Crédito",
+                          "Impuesto", "Total Operación"}, dev);
+      const std::string notas = suma("TRCXP", {"Monto total", "Monto neto", "Impuesto"},
+                                     QStringLiteral("\"Tipo documento\" = 'NDB' AND Documento LIKE 'N%1-%%'").arg(n));
+      const std::string libro = suma("TRLIBROS", {"Base imp. p. nacional", "Impuesto p. nacional", "Sin derecho a credito"},
+                                     "\"Sub sistema\" = 'CMP' AND Documento IN (" + devoluciones.join(',') + ")");
+      if (*c.encabezados != '\0') {
+        EXPECT_EQ(encabezados, c.encabezados);
+        EXPECT_EQ(notas, c.notas);
+        EXPECT_EQ(libro, c.libro);
+      }
+      // The goods went back whole: the stock is where it was before the purchase, and the costs
+      // where the purchase left them.
+      EXPECT_EQ(existencias(), antes);
+      EXPECT_EQ(suma("TBINVENT", {"Costo promedio", "Costo actual"}, "Id IN (" + productos.join(',') + ")"), costos);
+      const std::string todo =
+          encabezados + " " + notas + " " + libro + " " +
+          suma("TRCMPS", {"Impuesto fiscal", "Efectivo", "Crédito", "Contado"}, dev) + " " +
+          suma("TRICMPS", {"Total", "Impuesto", "Base imponible", "Impuesto fiscal"}, dev) + " " +
+          suma("TRLIBROS", {"Total con impuesto", "Total sin impuesto"},
+               "\"Sub sistema\" = 'CMP' AND Documento IN (" + devoluciones.join(',') + ")");
+      if (primero.empty()) primero = todo;
+      else EXPECT_EQ(todo, primero);
+    }
+  }
 }
 
 // The invoices, by hand:

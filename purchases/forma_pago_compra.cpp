@@ -30,6 +30,8 @@ void TFormaDePagoCompra::Preparar(std::uint32_t opciones, const TFormaPago &pago
   Opciones = opciones;
   pago_ = pago;
   desglose_ = desglose;
+  DescuentoTecleado = desglose.DescuentoTecleado;
+  FleteTecleado = desglose.FleteTecleado;
   const TDesgloseFormato1 &d = desglose.F1;
   TotalItems = d.TotalItems;
   if (Muestra(fpCompraDescuentoProductos)) {
@@ -132,6 +134,7 @@ void TFormaDePagoCompra::AsignarSegundoDescuento(double monto) {
   } else {
     SegundoDescuento = PorcSegundoDescuento = 0;
   }
+  DescuentoTecleado = true;
   Recalcular(true);
 }
 
@@ -145,6 +148,7 @@ void TFormaDePagoCompra::AsignarPorcSegundoDescuento(double porcentaje) {
     SegundoDescuento = RedondearDosDecimales(static_cast<LD>(TotalItems) * porcentaje * 0.01L);
     if (!(static_cast<LD>(TotalItems) + Flete - SegundoDescuento > 0)) SegundoDescuento = PorcSegundoDescuento = 0;
   }
+  DescuentoTecleado = true;
   Recalcular(true);
 }
 
@@ -158,6 +162,7 @@ void TFormaDePagoCompra::AsignarFlete(double monto) {
   } else {
     Flete = PorcFlete = 0;
   }
+  FleteTecleado = true;
   Recalcular(true);
 }
 
@@ -171,6 +176,7 @@ void TFormaDePagoCompra::AsignarPorcFlete(double porcentaje) {
   } else {
     Flete = PorcFlete = 0;
   }
+  FleteTecleado = true;
   Recalcular(true);
 }
 
@@ -358,6 +364,8 @@ void TFormaDePagoCompra::ObtenerDesglose(TDesgloseOperacion &desglose) const {
     desglose.F2.TotalOperacion = TotalOperacion;
     return;
   }
+  desglose.DescuentoTecleado = DescuentoTecleado;
+  desglose.FleteTecleado = FleteTecleado;
   desglose.F1.TotalItems = TotalItems;
   desglose.F1.Descuento = SegundoDescuento;
   desglose.F1.Flete = Flete;

@@ -89,6 +89,9 @@ class TFormaDePagoCompra {
   // The person typed the retention (AsignarRetencion): it is theirs, and nothing they did not
   // touch changes it; only a proposed one follows the total.
   bool RetencionTecleada = false;
+  // The person typed the second discount, the freight (their boxes, amount or percent), even to
+  // what was proposed: the breakdown hands it over (ObtenerDesglose), and a return keeps the mark.
+  bool DescuentoTecleado = false, FleteTecleado = false;
   QString NumeroCheque, NumeroTarjeta, CodigoTarjeta, DocumentoDevolucion, Nota;
   // The credit terms and the emission date (whole days).
   QDate Emision, Vence;

@@ -29,6 +29,7 @@
 #include "support/hijo_prueba.h"
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
+#include "support/ordenes_prueba.h"
 #include "support/ventas_prueba.h"
 
 namespace {
@@ -909,13 +910,9 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(QStringLiteral("%1 x %2 a %3").arg(c.cantidad).arg(c.producto, c.cliente).toStdString());
-    std::vector<int> orden(c.partes.size());
-    for (size_t i = 0; i < orden.size(); ++i) orden[i] = static_cast<int>(i);
     std::string primero;
-    do {
-      QStringList numeros;
-      for (int i : orden) numeros << QString::number(i);
-      SCOPED_TRACE(numeros.join(',').toStdString());
+    for (const std::vector<int> &orden : tarsel_test::TodosLosOrdenes(c.partes.size())) {
+      SCOPED_TRACE(tarsel_test::NombreDeOrden(orden));
       const QString factura = VentaConDescuentoYFlete(carpeta, interfaz, c.producto, c.cantidad, c.descuento, c.flete, c.cliente);
       QStringList devoluciones;
       for (int i : orden) {
@@ -954,7 +951,7 @@ TEST_F(DevolucionVenta, TheSameReturnsInAnyOrderGiveBackTheSameInEveryColumn) {
                             "Base imp. no contrib.", "Impuesto no contrib."}, dev);
       if (primero.empty()) primero = todo;
       else EXPECT_EQ(todo, primero);
-    } while (std::next_permutation(orden.begin(), orden.end()));
+    }
   }
 }
 

@@ -129,6 +129,8 @@ struct TDesgloseOperacion {
   // that lets the user change the discount or the freight asks it, so that the total it shows
   // is the one the document stores, prints and books.
   std::function<TDesgloseFormato1(double descuento, double flete)> Totales;
+  // The person typed the document discount, the freight, in the dialog (even to what it proposed).
+  bool DescuentoTecleado = false, FleteTecleado = false;
   union {
     TDesgloseFormato1 F1;
     TDesgloseFormato2 F2;
