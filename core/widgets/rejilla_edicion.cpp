@@ -152,6 +152,21 @@ bool TEGInplaceEdit::event(QEvent *e) {
       k->accept();
       return QWidget::event(e);
     }
+    // Any other key (the Enter that ends each scanned code): the line edit's answer depends on
+    // the key and its modifiers alone while the box can be typed into and completes nothing,
+    // and finding it matches the key against some twenty standard keys: asked once.
+    if (!isReadOnly() && !completer()) {
+      // The line edit only ever accepts: a key that comes accepted tells nothing of its answer.
+      const int combinacion = m.toInt() | k->key();
+      if (const auto it = atajos_.constFind(combinacion); it != atajos_.cend()) {
+        if (*it) k->accept();
+        return QWidget::event(e);
+      }
+      const bool aceptada = k->isAccepted();
+      const bool hecho = QLineEdit::event(e);
+      if (!aceptada) atajos_.insert(combinacion, k->isAccepted());
+      return hecho;
+    }
   }
   // Tab moves between cells, not between the window's controls.
   if (e->type() == QEvent::KeyPress) {

@@ -89,6 +89,7 @@ class TEGInplaceEdit : public QLineEdit {
   bool CaracterEscrito(const QKeyEvent *e);
   TEditStringGrid *grid_;
   QHash<int, bool> caracteres_;  // key with modifiers: none of the standard keys
+  QHash<int, bool> atajos_;      // key with modifiers: the line edit takes it before the short cuts
   TPopupListbox *lista_ = nullptr;
   bool listVisible_ = false;
   bool siguiendo_ = false;

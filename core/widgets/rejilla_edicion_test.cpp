@@ -505,4 +505,42 @@ TEST(EditGrid, UnaCifraEnLetrasMayoresEnsanchaSuColumna) {
   EXPECT_GE(h.g->ColWidths(2), 2 * m.horizontalAdvance(QLatin1Char('0')) + m.horizontalAdvance("1,234,567.89") + 1);
 }
 
+// Whether a key is the box's before any short cut of the window takes it (the short cut
+// override): the grid's editor answers each key as a line edit does, the second time as the
+// first, and a read-only editor takes none of the keys that would change its text.
+TEST(EditGrid, ElEditorTomaLasTeclasQueUnaLineaDeTextoToma) {
+  Hoja h;
+  auto *editor = h.g->InplaceEditor();
+  ASSERT_EQ(h.Foco(), editor);
+  QLineEdit referencia;
+  const auto toma = [](QWidget *w, const QKeyCombination &k) {
+    QKeyEvent e(QEvent::ShortcutOverride, k.key(), k.keyboardModifiers());
+    e.ignore();
+    QApplication::sendEvent(w, &e);
+    return e.isAccepted();
+  };
+  const QList<QKeyCombination> teclas = {
+      Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F2, Qt::Key_F9, Qt::Key_Up, Qt::Key_Home, Qt::Key_Delete,
+      Qt::Key_Left, Qt::ShiftModifier | Qt::Key_Home, Qt::ControlModifier | Qt::Key_C, Qt::ControlModifier | Qt::Key_V,
+      Qt::ControlModifier | Qt::Key_X, Qt::ControlModifier | Qt::Key_Z, Qt::ControlModifier | Qt::Key_A,
+      Qt::AltModifier | Qt::Key_D, Qt::KeypadModifier | Qt::Key_Enter};
+  for (const bool soloLectura : {false, true}) {
+    editor->setReadOnly(soloLectura);
+    referencia.setReadOnly(soloLectura);
+    for (const QKeyCombination &k : teclas) {
+      SCOPED_TRACE(QKeySequence(k).toString().toStdString() + (soloLectura ? " solo lectura" : ""));
+      const bool esperado = toma(&referencia, k);
+      EXPECT_EQ(toma(editor, k), esperado);
+      EXPECT_EQ(toma(editor, k), esperado);
+    }
+  }
+  // What the table holds: Return is nobody's in a line edit, a copy is the box's even read-only,
+  // a paste only while it can be typed into.
+  EXPECT_FALSE(toma(&referencia, Qt::Key_Return));
+  EXPECT_TRUE(toma(&referencia, Qt::ControlModifier | Qt::Key_C));
+  EXPECT_FALSE(toma(&referencia, Qt::ControlModifier | Qt::Key_V));
+  referencia.setReadOnly(false);
+  EXPECT_TRUE(toma(&referencia, Qt::ControlModifier | Qt::Key_V));
+}
+
 }  // namespace
