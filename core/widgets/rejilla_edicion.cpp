@@ -464,8 +464,9 @@ class TCabeceraRejilla : public QHeaderView {
 
  protected:
   void dataChanged(const QModelIndex &desde, const QModelIndex &hasta, const QList<int> &roles) override {
+    // Only the columns whose cells changed: a column sized to its contents is sized to its own.
     bool segunContenido = stretchLastSection();
-    for (int i = 0; i < count() && !segunContenido; ++i)
+    for (int i = std::max(0, desde.column()); i <= std::min(hasta.column(), count() - 1) && !segunContenido; ++i)
       segunContenido = sectionResizeMode(i) == QHeaderView::ResizeToContents || sectionResizeMode(i) == QHeaderView::Stretch;
     if (segunContenido) QHeaderView::dataChanged(desde, hasta, roles);
   }
@@ -555,13 +556,15 @@ void TEditStringGrid::SetCells(int col, int row, const QString &texto) {
     return;
   }
   QTableWidgetItem *it = item(row - fixedRows_, col);
+  QString antes;
   if (!it) {
     if (texto.isEmpty()) return;
-    it = new QTableWidgetItem;
-    setItem(row - fixedRows_, col, it);
+    // A new cell comes with its text: the view is told of it once (a line writes eight at once).
+    setItem(row - fixedRows_, col, new QTableWidgetItem(texto));
+  } else {
+    antes = it->text();
+    it->setText(texto);
   }
-  const QString antes = it->text();
-  it->setText(texto);
   if (row == row_ && col == col_ && editor_->isVisible()) {
     const QString enEditor = TextoDelEditor(editor_->hasFocus());
     if (editor_->text() != enEditor) editor_->setText(enEditor);

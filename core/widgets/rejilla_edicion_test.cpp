@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -541,6 +542,43 @@ TEST(EditGrid, ElEditorTomaLasTeclasQueUnaLineaDeTextoToma) {
   EXPECT_FALSE(toma(&referencia, Qt::ControlModifier | Qt::Key_V));
   referencia.setReadOnly(false);
   EXPECT_TRUE(toma(&referencia, Qt::ControlModifier | Qt::Key_V));
+}
+
+// Writing a cell tells the view once, whether the cell held a text already or not; an empty
+// text into an empty cell tells it nothing.
+TEST(EditGrid, EscribirUnaCeldaAvisaALaVistaUnaVez) {
+  Hoja h;
+  struct Caso {
+    const char *antes;
+    const char *texto;
+    int avisos;
+  };
+  for (const Caso &c : {Caso{nullptr, "A01", 1}, Caso{"A01", "B02", 1}, Caso{"A01", "A01", 0}, Caso{nullptr, "", 0},
+                        Caso{"A01", "", 1}}) {
+    SCOPED_TRACE(std::string(c.antes ? c.antes : "(sin celda)") + " -> " + c.texto);
+    delete h.g->takeItem(0, 2);
+    if (c.antes) h.g->SetCells(2, 1, c.antes);
+    QSignalSpy avisos(h.g->model(), &QAbstractItemModel::dataChanged);
+    h.g->SetCells(2, 1, c.texto);
+    EXPECT_EQ(avisos.count(), c.avisos);
+    EXPECT_EQ(h.g->Cells(2, 1), c.texto);
+  }
+}
+
+// A column sized to its contents by its owner grows with a longer text in its cells, and the
+// other columns' cells leave it as it is.
+TEST(EditGrid, UnaColumnaSegunSuContenidoCreceConSusCeldas) {
+  Hoja h;
+  h.g->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  QApplication::processEvents();
+  const int antes = h.g->ColWidths(2);
+  h.g->SetCells(1, 1, "UN CODIGO MUY LARGO QUE NO ES DE ESTA COLUMNA");
+  QApplication::processEvents();
+  EXPECT_EQ(h.g->ColWidths(2), antes);
+  const QString largo = QStringLiteral("UNA CANTIDAD ESCRITA MUY LARGA");
+  h.g->SetCells(2, 1, largo);
+  QApplication::processEvents();
+  EXPECT_GE(h.g->ColWidths(2), QFontMetrics(h.g->font()).horizontalAdvance(largo));
 }
 
 }  // namespace
