@@ -817,7 +817,15 @@ void TEditStringGrid::SalirAlSiguienteControl() {
 
 void TEditStringGrid::TextoEditado(const QString &t) {
   if (row_ < fixedRows_) return;
-  SetCells(col_, row_, t);
+  if (editor_->isVisible()) {
+    // The editor stands over the cell and shows what is typed: the cell takes each key's text
+    // without the view being told (which had it work out where to paint, and for whom, at every
+    // key); the editor's leaving the cell paints it.
+    const QSignalBlocker callado(model());
+    SetCells(col_, row_, t);
+  } else {
+    SetCells(col_, row_, t);
+  }
   if (OnSetEditText) OnSetEditText(this, col_, row_, t);
 }
 

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -579,6 +580,41 @@ TEST(EditGrid, UnaColumnaSegunSuContenidoCreceConSusCeldas) {
   h.g->SetCells(2, 1, largo);
   QApplication::processEvents();
   EXPECT_GE(h.g->ColWidths(2), QFontMetrics(h.g->font()).horizontalAdvance(largo));
+}
+
+// What is typed is the cell's at every key (its owner is told of each), while the view is not
+// told of the cell its editor covers; leaving the cell, the view is told where to paint it.
+TEST(EditGrid, LoTecleadoEsDeLaCeldaSinAvisarALaVistaDeCadaTecla) {
+  Hoja h;
+  QStringList vistos;
+  h.g->OnSetEditText = [&](TEditStringGrid *, int c, int r, const QString &t) {
+    vistos << QString("%1,%2 %3").arg(c).arg(r).arg(t);
+  };
+  QSignalSpy avisos(h.g->model(), &QAbstractItemModel::dataChanged);
+  const QString codigo = QStringLiteral("A01");
+  for (int i = 0; i < codigo.size(); ++i) {
+    QTest::keyClick(h.Foco(), codigo.at(i).toLatin1());
+    EXPECT_EQ(h.g->Cells(1, 1), codigo.left(i + 1));
+  }
+  EXPECT_EQ(vistos, QStringList({"1,1 A", "1,1 A0", "1,1 A01"}));
+  EXPECT_EQ(avisos.count(), 0);
+  QWidget *vista = h.g->viewport();
+  QRegion pintado;
+  struct Pintura : QObject {
+    QRegion *region;
+    explicit Pintura(QRegion *r) : region(r) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::Paint) *region += static_cast<QPaintEvent *>(e)->region();
+      return false;
+    }
+  } pintura(&pintado);
+  vista->installEventFilter(&pintura);
+  h.Tecla(Qt::Key_Tab);
+  QApplication::processEvents();
+  vista->removeEventFilter(&pintura);
+  EXPECT_EQ(h.g->Col(), 2);
+  EXPECT_EQ(h.g->Cells(1, 1), codigo);
+  EXPECT_TRUE(pintado.contains(h.g->visualRect(h.g->model()->index(0, 1))));
 }
 
 }  // namespace
