@@ -135,9 +135,12 @@ QRect TEGInplaceEdit::AreaBoton() const {
 
 void TEGInplaceEdit::Actualizar() {
   if (listVisible_) CloseUp(false);
-  const int bw = EditStyle() == esSimple ? 0 : ButtonWidth() + 2;
-  setTextMargins(0, 0, bw, 0);
-  setMaxLength(grid_->GetEditLimit() > 0 ? grid_->GetEditLimit() : 32767);
+  // Set only when the column asks otherwise: each setting lays the box out again (the limit
+  // writes its text anew), and a scanned code moves it down the same column.
+  const QMargins margenes(0, 0, EditStyle() == esSimple ? 0 : ButtonWidth() + 2, 0);
+  if (textMargins() != margenes) setTextMargins(margenes);
+  const int limite = grid_->GetEditLimit() > 0 ? grid_->GetEditLimit() : 32767;
+  if (maxLength() != limite) setMaxLength(limite);
 }
 
 bool TEGInplaceEdit::event(QEvent *e) {

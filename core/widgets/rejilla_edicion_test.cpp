@@ -617,4 +617,32 @@ TEST(EditGrid, LoTecleadoEsDeLaCeldaSinAvisarALaVistaDeCadaTecla) {
   EXPECT_TRUE(pintado.contains(h.g->visualRect(h.g->model()->index(0, 1))));
 }
 
+// The editor takes on each cell its column's limit and its button's room, moving across
+// columns and down the same one.
+TEST(EditGrid, ElEditorTomaElLimiteYElBotonDeCadaColumna) {
+  Hoja h;
+  h.g->SetRowCount(3);
+  h.g->ColumnAt(1)->EditStyle = esEllipsis;
+  h.g->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) { limite = c == 1 ? 5 : 0; };
+  auto *editor = h.g->InplaceEditor();
+  const int boton = h.g->ColumnAt(1)->ButtonWidth + 2;
+  struct Paso {
+    int col, fila, limite;
+  };
+  // The other column without a button, then with one as wide: its limit changes alone.
+  for (const TEditStyle estilo : {esSimple, esDropDown}) {
+    h.g->ColumnAt(2)->EditStyle = estilo;
+    for (const Paso &p : {Paso{1, 2, 5}, Paso{2, 2, 32767}, Paso{2, 1, 32767}, Paso{1, 1, 5}, Paso{1, 2, 5},
+                          Paso{2, 2, 32767}, Paso{2, 1, 32767}}) {
+      SCOPED_TRACE(QString("%1,%2 %3").arg(p.col).arg(p.fila).arg(estilo).toStdString());
+      ASSERT_TRUE(h.g->MoverA(p.col, p.fila));
+      EXPECT_EQ(editor->maxLength(), p.limite);
+      EXPECT_EQ(editor->textMargins(), QMargins(0, 0, p.col == 1 || estilo != esSimple ? boton : 0, 0));
+    }
+  }
+  h.g->MoverA(1, 1);
+  h.Escribir("ABCDEFG");
+  EXPECT_EQ(h.g->Cells(1, 1), "ABCDE");
+}
+
 }  // namespace
