@@ -473,6 +473,50 @@ class TCabeceraRejilla : public QHeaderView {
       segunContenido = sectionResizeMode(i) == QHeaderView::ResizeToContents || sectionResizeMode(i) == QHeaderView::Stretch;
     if (segunContenido) QHeaderView::dataChanged(desde, hasta, roles);
   }
+
+  // A title's room, measured once per text in the header's letters, style and screen. A column
+  // whose width changes (a figure wider than it) has the header measure every title again (each
+  // one's text shaped) to lay the row out, though a title's room does not depend on its column's
+  // width unless it wraps: a wrapped title is measured again for each width.
+  QSize sectionSizeFromContents(int seccion) const override {
+    const QAbstractItemModel *m = model();
+    const auto dato = [&](int papel) { return m->headerData(seccion, orientation(), papel); };
+    if (!m || isSortIndicatorShown() || dato(Qt::SizeHintRole).isValid() || dato(Qt::FontRole).isValid() ||
+        dato(Qt::DecorationRole).isValid())
+      return QHeaderView::sectionSizeFromContents(seccion);
+    // The letters are compared, not followed by their events: the header lays its titles out as
+    // its own letters change, before it is told of them.
+    if (font() != letra_ || style() != estilo_ || logicalDpiY() != puntos_ || devicePixelRatio() != razon_) {
+      medidas_.clear();
+      letra_ = font();
+      estilo_ = style();
+      puntos_ = logicalDpiY();
+      razon_ = devicePixelRatio();
+    }
+    const QVariant alineacion = dato(Qt::TextAlignmentRole);
+    const bool envuelve = ((alineacion.isValid() ? alineacion.toInt() : int(defaultAlignment())) & Qt::TextWordWrap) != 0;
+    const QString clave = (envuelve ? QString::number(sectionSize(seccion)) : QString()) + QLatin1Char('|') +
+                          dato(Qt::DisplayRole).toString();
+    auto medida = medidas_.constFind(clave);
+    if (medida == medidas_.cend()) {
+      if (medidas_.size() >= 256) medidas_.clear();
+      medida = medidas_.insert(clave, QHeaderView::sectionSizeFromContents(seccion));
+    }
+    return *medida;
+  }
+
+  bool event(QEvent *e) override {
+    // A style sheet's change keeps the style's address.
+    if (e->type() == QEvent::StyleChange) medidas_.clear();
+    return QHeaderView::event(e);
+  }
+
+ private:
+  mutable QHash<QString, QSize> medidas_;
+  mutable QFont letra_;
+  mutable const QStyle *estilo_ = nullptr;
+  mutable int puntos_ = 0;
+  mutable qreal razon_ = 0;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPaintEvent>
+#include <QProxyStyle>
 #include <QPainter>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -643,6 +644,54 @@ TEST(EditGrid, ElEditorTomaElLimiteYElBotonDeCadaColumna) {
   h.g->MoverA(1, 1);
   h.Escribir("ABCDEFG");
   EXPECT_EQ(h.g->Cells(1, 1), "ABCDE");
+}
+
+// The style's measure of the titles, counted.
+class EstiloQueCuentaTitulos : public QProxyStyle {
+ public:
+  int titulos = 0;
+  QSize sizeFromContents(ContentsType t, const QStyleOption *o, const QSize &s, const QWidget *w) const override {
+    if (t == CT_HeaderSection) ++const_cast<EstiloQueCuentaTitulos *>(this)->titulos;
+    return QProxyStyle::sizeFromContents(t, o, s, w);
+  }
+};
+
+// A figure that widens its column, and the row added after it, measure no title again: the
+// titles' row keeps its height. A new title, or new letters, are measured.
+TEST(EditGrid, LosTitulosSeMidenDeNuevoSoloSiCambianOCambianSusLetras) {
+  Hoja h;
+  h.g->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
+    a = c == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  };
+  h.g->SetColWidths(2, 30);
+  EstiloQueCuentaTitulos estilo;
+  QHeaderView *titulos = h.g->horizontalHeader();
+  titulos->setStyle(&estilo);
+  const int alto = titulos->sizeHint().height();
+  QApplication::processEvents();
+  for (int fila = 1; fila <= 3; ++fila) {
+    SCOPED_TRACE(fila);
+    estilo.titulos = 0;
+    h.g->SetCells(2, fila, QString::number(fila) + QStringLiteral("23456789.00"));
+    h.g->SetRowCount(fila + 2);
+    h.g->MoverA(1, fila + 1);
+    QApplication::processEvents();
+    EXPECT_EQ(estilo.titulos, 0);
+    EXPECT_EQ(titulos->sizeHint().height(), alto);
+  }
+  // A title of two lines is taller.
+  h.g->SetCells(2, 0, QStringLiteral("Cantidad\nvendida"));
+  EXPECT_GT(titulos->sizeHint().height(), alto);
+  EXPECT_GT(estilo.titulos, 0);
+  h.g->SetCells(2, 0, QStringLiteral("Cantidad"));
+  EXPECT_EQ(titulos->sizeHint().height(), alto);
+  // The grid's letters three times as tall.
+  QFont letra = h.g->font();
+  letra.setPixelSize(3 * QFontMetrics(letra).height());
+  h.g->setFont(letra);
+  QApplication::processEvents();
+  EXPECT_GE(titulos->sizeHint().height(), QFontMetrics(letra).height());
+  titulos->setStyle(nullptr);
 }
 
 }  // namespace
