@@ -604,13 +604,19 @@ void TEditStringGrid::SetCells(int col, int row, const QString &texto) {
   }
   QTableWidgetItem *it = item(row - fixedRows_, col);
   QString antes;
-  if (!it) {
-    if (texto.isEmpty()) return;
-    // A new cell comes with its text: the view is told of it once (a line writes eight at once).
-    setItem(row - fixedRows_, col, new QTableWidgetItem(texto));
-  } else {
-    antes = it->text();
-    it->setText(texto);
+  {
+    const bool deUnaVez = row == filaDeUnaVez_;
+    const QSignalBlocker callado(deUnaVez ? model() : nullptr);
+    if (!it) {
+      if (texto.isEmpty()) return;
+      // A new cell comes with its text: the view is told of it once.
+      setItem(row - fixedRows_, col, new QTableWidgetItem(texto));
+      avisoPendiente_ = avisoPendiente_ || deUnaVez;
+    } else {
+      antes = it->text();
+      it->setText(texto);
+      avisoPendiente_ = avisoPendiente_ || (deUnaVez && antes != texto);
+    }
   }
   if (row == row_ && col == col_ && editor_->isVisible()) {
     const QString enEditor = TextoDelEditor(editor_->hasFocus());
@@ -628,6 +634,21 @@ void TEditStringGrid::SetCells(int col, int row, const QString &texto) {
   } else if (previo >= columnWidth(col) && ahora < previo) {
     AjustarColumna(col);
   }
+}
+
+TEditStringGrid::TFilaDeUnaVez::TFilaDeUnaVez(TEditStringGrid &grid, int fila)
+    : grid_(grid), fila_(fila), filaAntes_(grid.filaDeUnaVez_), pendienteAntes_(grid.avisoPendiente_) {
+  grid.filaDeUnaVez_ = fila;
+  grid.avisoPendiente_ = false;
+}
+
+TEditStringGrid::TFilaDeUnaVez::~TFilaDeUnaVez() {
+  const bool avisar = grid_.avisoPendiente_;
+  grid_.filaDeUnaVez_ = filaAntes_;
+  grid_.avisoPendiente_ = pendienteAntes_;
+  const int r = fila_ - grid_.fixedRows_;
+  if (avisar && r >= 0 && r < grid_.rowCount() && grid_.ColCount() > 0)
+    emit grid_.model()->dataChanged(grid_.model()->index(r, 0), grid_.model()->index(r, grid_.ColCount() - 1));
 }
 
 QString TEditStringGrid::TextoDelEditor(bool tecleando) {

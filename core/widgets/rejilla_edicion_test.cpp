@@ -694,4 +694,34 @@ TEST(EditGrid, LosTitulosSeMidenDeNuevoSoloSiCambianOCambianSusLetras) {
   titulos->setStyle(nullptr);
 }
 
+// The cells of one row written in one go (a line's figures) tell the view once, of the whole
+// row, when they are all written; each holds its text, and a wider figure widens its column
+// at once.
+TEST(EditGrid, LasCeldasDeUnaFilaEscritasDeUnaVezAvisanUnaVez) {
+  Hoja h;
+  h.g->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
+    a = c == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  };
+  h.g->SetColWidths(2, 30);
+  QSignalSpy avisos(h.g->model(), &QAbstractItemModel::dataChanged);
+  {
+    const TEditStringGrid::TFilaDeUnaVez fila(*h.g, 1);
+    h.g->SetCells(0, 1, "*");
+    h.g->SetCells(1, 1, "A01");
+    h.g->SetCells(2, 1, "1234567.89");
+    EXPECT_EQ(h.g->Cells(1, 1), "A01");
+    EXPECT_GT(h.g->ColWidths(2), 30);
+    EXPECT_EQ(avisos.count(), 0);
+  }
+  ASSERT_EQ(avisos.count(), 1);
+  const auto desde = avisos.at(0).at(0).value<QModelIndex>(), hasta = avisos.at(0).at(1).value<QModelIndex>();
+  EXPECT_EQ(desde, h.g->model()->index(0, 0));
+  EXPECT_EQ(hasta, h.g->model()->index(0, 2));
+  EXPECT_EQ(h.g->Cells(0, 1), "*");
+  EXPECT_EQ(h.g->Cells(2, 1), "1234567.89");
+  // Nothing written, nothing told.
+  { const TEditStringGrid::TFilaDeUnaVez nada(*h.g, 1); }
+  EXPECT_EQ(avisos.count(), 1);
+}
+
 }  // namespace
