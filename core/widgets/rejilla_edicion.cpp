@@ -135,9 +135,12 @@ QRect TEGInplaceEdit::AreaBoton() const {
 
 void TEGInplaceEdit::Actualizar() {
   if (listVisible_) CloseUp(false);
-  const int bw = EditStyle() == esSimple ? 0 : ButtonWidth() + 2;
-  setTextMargins(0, 0, bw, 0);
-  setMaxLength(grid_->GetEditLimit() > 0 ? grid_->GetEditLimit() : 32767);
+  // Set only when the column asks otherwise: each setting lays the box out again (the limit
+  // writes its text anew), and a scanned code moves it down the same column.
+  const QMargins margenes(0, 0, EditStyle() == esSimple ? 0 : ButtonWidth() + 2, 0);
+  if (textMargins() != margenes) setTextMargins(margenes);
+  const int limite = grid_->GetEditLimit() > 0 ? grid_->GetEditLimit() : 32767;
+  if (maxLength() != limite) setMaxLength(limite);
 }
 
 bool TEGInplaceEdit::event(QEvent *e) {
@@ -151,6 +154,21 @@ bool TEGInplaceEdit::event(QEvent *e) {
         (m == Qt::NoModifier || m == Qt::ShiftModifier || m == Qt::KeypadModifier)) {
       k->accept();
       return QWidget::event(e);
+    }
+    // Any other key (the Enter that ends each scanned code): the line edit's answer depends on
+    // the key and its modifiers alone while the box can be typed into and completes nothing,
+    // and finding it matches the key against some twenty standard keys: asked once.
+    if (!isReadOnly() && !completer()) {
+      // The line edit only ever accepts: a key that comes accepted tells nothing of its answer.
+      const int combinacion = m.toInt() | k->key();
+      if (const auto it = atajos_.constFind(combinacion); it != atajos_.cend()) {
+        if (*it) k->accept();
+        return QWidget::event(e);
+      }
+      const bool aceptada = k->isAccepted();
+      const bool hecho = QLineEdit::event(e);
+      if (!aceptada) atajos_.insert(combinacion, k->isAccepted());
+      return hecho;
     }
   }
   // Tab moves between cells, not between the window's controls.
@@ -449,11 +467,56 @@ class TCabeceraRejilla : public QHeaderView {
 
  protected:
   void dataChanged(const QModelIndex &desde, const QModelIndex &hasta, const QList<int> &roles) override {
+    // Only the columns whose cells changed: a column sized to its contents is sized to its own.
     bool segunContenido = stretchLastSection();
-    for (int i = 0; i < count() && !segunContenido; ++i)
+    for (int i = std::max(0, desde.column()); i <= std::min(hasta.column(), count() - 1) && !segunContenido; ++i)
       segunContenido = sectionResizeMode(i) == QHeaderView::ResizeToContents || sectionResizeMode(i) == QHeaderView::Stretch;
     if (segunContenido) QHeaderView::dataChanged(desde, hasta, roles);
   }
+
+  // A title's room, measured once per text in the header's letters, style and screen. A column
+  // whose width changes (a figure wider than it) has the header measure every title again (each
+  // one's text shaped) to lay the row out, though a title's room does not depend on its column's
+  // width unless it wraps: a wrapped title is measured again for each width.
+  QSize sectionSizeFromContents(int seccion) const override {
+    const QAbstractItemModel *m = model();
+    const auto dato = [&](int papel) { return m->headerData(seccion, orientation(), papel); };
+    if (!m || isSortIndicatorShown() || dato(Qt::SizeHintRole).isValid() || dato(Qt::FontRole).isValid() ||
+        dato(Qt::DecorationRole).isValid())
+      return QHeaderView::sectionSizeFromContents(seccion);
+    // The letters are compared, not followed by their events: the header lays its titles out as
+    // its own letters change, before it is told of them.
+    if (font() != letra_ || style() != estilo_ || logicalDpiY() != puntos_ || devicePixelRatio() != razon_) {
+      medidas_.clear();
+      letra_ = font();
+      estilo_ = style();
+      puntos_ = logicalDpiY();
+      razon_ = devicePixelRatio();
+    }
+    const QVariant alineacion = dato(Qt::TextAlignmentRole);
+    const bool envuelve = ((alineacion.isValid() ? alineacion.toInt() : int(defaultAlignment())) & Qt::TextWordWrap) != 0;
+    const QString clave = (envuelve ? QString::number(sectionSize(seccion)) : QString()) + QLatin1Char('|') +
+                          dato(Qt::DisplayRole).toString();
+    auto medida = medidas_.constFind(clave);
+    if (medida == medidas_.cend()) {
+      if (medidas_.size() >= 256) medidas_.clear();
+      medida = medidas_.insert(clave, QHeaderView::sectionSizeFromContents(seccion));
+    }
+    return *medida;
+  }
+
+  bool event(QEvent *e) override {
+    // A style sheet's change keeps the style's address.
+    if (e->type() == QEvent::StyleChange) medidas_.clear();
+    return QHeaderView::event(e);
+  }
+
+ private:
+  mutable QHash<QString, QSize> medidas_;
+  mutable QFont letra_;
+  mutable const QStyle *estilo_ = nullptr;
+  mutable int puntos_ = 0;
+  mutable qreal razon_ = 0;
 };
 
 }  // namespace
@@ -540,13 +603,21 @@ void TEditStringGrid::SetCells(int col, int row, const QString &texto) {
     return;
   }
   QTableWidgetItem *it = item(row - fixedRows_, col);
-  if (!it) {
-    if (texto.isEmpty()) return;
-    it = new QTableWidgetItem;
-    setItem(row - fixedRows_, col, it);
+  QString antes;
+  {
+    const bool deUnaVez = row == filaDeUnaVez_;
+    const QSignalBlocker callado(deUnaVez ? model() : nullptr);
+    if (!it) {
+      if (texto.isEmpty()) return;
+      // A new cell comes with its text: the view is told of it once.
+      setItem(row - fixedRows_, col, new QTableWidgetItem(texto));
+      avisoPendiente_ = avisoPendiente_ || deUnaVez;
+    } else {
+      antes = it->text();
+      it->setText(texto);
+      avisoPendiente_ = avisoPendiente_ || (deUnaVez && antes != texto);
+    }
   }
-  const QString antes = it->text();
-  it->setText(texto);
   if (row == row_ && col == col_ && editor_->isVisible()) {
     const QString enEditor = TextoDelEditor(editor_->hasFocus());
     if (editor_->text() != enEditor) editor_->setText(enEditor);
@@ -563,6 +634,21 @@ void TEditStringGrid::SetCells(int col, int row, const QString &texto) {
   } else if (previo >= columnWidth(col) && ahora < previo) {
     AjustarColumna(col);
   }
+}
+
+TEditStringGrid::TFilaDeUnaVez::TFilaDeUnaVez(TEditStringGrid &grid, int fila)
+    : grid_(grid), fila_(fila), filaAntes_(grid.filaDeUnaVez_), pendienteAntes_(grid.avisoPendiente_) {
+  grid.filaDeUnaVez_ = fila;
+  grid.avisoPendiente_ = false;
+}
+
+TEditStringGrid::TFilaDeUnaVez::~TFilaDeUnaVez() {
+  const bool avisar = grid_.avisoPendiente_;
+  grid_.filaDeUnaVez_ = filaAntes_;
+  grid_.avisoPendiente_ = pendienteAntes_;
+  const int r = fila_ - grid_.fixedRows_;
+  if (avisar && r >= 0 && r < grid_.rowCount() && grid_.ColCount() > 0)
+    emit grid_.model()->dataChanged(grid_.model()->index(r, 0), grid_.model()->index(r, grid_.ColCount() - 1));
 }
 
 QString TEditStringGrid::TextoDelEditor(bool tecleando) {
@@ -799,7 +885,15 @@ void TEditStringGrid::SalirAlSiguienteControl() {
 
 void TEditStringGrid::TextoEditado(const QString &t) {
   if (row_ < fixedRows_) return;
-  SetCells(col_, row_, t);
+  if (editor_->isVisible()) {
+    // The editor stands over the cell and shows what is typed: the cell takes each key's text
+    // without the view being told (which had it work out where to paint, and for whom, at every
+    // key); the editor's leaving the cell paints it.
+    const QSignalBlocker callado(model());
+    SetCells(col_, row_, t);
+  } else {
+    SetCells(col_, row_, t);
+  }
   if (OnSetEditText) OnSetEditText(this, col_, row_, t);
 }
 

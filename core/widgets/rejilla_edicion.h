@@ -89,6 +89,7 @@ class TEGInplaceEdit : public QLineEdit {
   bool CaracterEscrito(const QKeyEvent *e);
   TEditStringGrid *grid_;
   QHash<int, bool> caracteres_;  // key with modifiers: none of the standard keys
+  QHash<int, bool> atajos_;      // key with modifiers: the line edit takes it before the short cuts
   TPopupListbox *lista_ = nullptr;
   bool listVisible_ = false;
   bool siguiendo_ = false;
@@ -127,6 +128,21 @@ class TEditStringGrid : public QTableWidget {
   void SetFixedCols(int n);
   QString Cells(int col, int row) const;
   void SetCells(int col, int row, const QString &texto);
+  // While it lives, the cells written in its row (a line's figures) tell the view once, of the
+  // whole row, as it ends; they hold their texts, and widen their columns, as they are written.
+  class TFilaDeUnaVez {
+   public:
+    TFilaDeUnaVez(TEditStringGrid &grid, int fila);
+    ~TFilaDeUnaVez();
+    TFilaDeUnaVez(const TFilaDeUnaVez &) = delete;
+    TFilaDeUnaVez &operator=(const TFilaDeUnaVez &) = delete;
+
+   private:
+    TEditStringGrid &grid_;
+    int fila_;
+    int filaAntes_;
+    bool pendienteAntes_;
+  };
   bool TabStops(int col) const;
   void SetTabStops(int col, bool b);
   int ColWidths(int col) const { return columnWidth(col); }
@@ -264,6 +280,8 @@ class TEditStringGrid : public QTableWidget {
   int elastica_ = -1;
   int minimoElastica_ = 0;
   mutable QHash<QString, int> anchosTexto_;  // a text's width in a cell (AnchoParaTexto), in the grid's letters
+  int filaDeUnaVez_ = -1;       // the row a TFilaDeUnaVez writes
+  bool avisoPendiente_ = false;  // a cell of it changed: the view is to be told
 
   int fixedRows_ = 1;
   int fixedCols_ = 1;

@@ -9,8 +9,11 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
+#include <QProxyStyle>
 #include <QPainter>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -503,6 +506,222 @@ TEST(EditGrid, UnaCifraEnLetrasMayoresEnsanchaSuColumna) {
   const QFontMetrics m(letra);
   EXPECT_GT(h.g->ColWidths(2), antes);
   EXPECT_GE(h.g->ColWidths(2), 2 * m.horizontalAdvance(QLatin1Char('0')) + m.horizontalAdvance("1,234,567.89") + 1);
+}
+
+// Whether a key is the box's before any short cut of the window takes it (the short cut
+// override): the grid's editor answers each key as a line edit does, the second time as the
+// first, and a read-only editor takes none of the keys that would change its text.
+TEST(EditGrid, ElEditorTomaLasTeclasQueUnaLineaDeTextoToma) {
+  Hoja h;
+  auto *editor = h.g->InplaceEditor();
+  ASSERT_EQ(h.Foco(), editor);
+  QLineEdit referencia;
+  const auto toma = [](QWidget *w, const QKeyCombination &k) {
+    QKeyEvent e(QEvent::ShortcutOverride, k.key(), k.keyboardModifiers());
+    e.ignore();
+    QApplication::sendEvent(w, &e);
+    return e.isAccepted();
+  };
+  const QList<QKeyCombination> teclas = {
+      Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_F2, Qt::Key_F9, Qt::Key_Up, Qt::Key_Home, Qt::Key_Delete,
+      Qt::Key_Left, Qt::ShiftModifier | Qt::Key_Home, Qt::ControlModifier | Qt::Key_C, Qt::ControlModifier | Qt::Key_V,
+      Qt::ControlModifier | Qt::Key_X, Qt::ControlModifier | Qt::Key_Z, Qt::ControlModifier | Qt::Key_A,
+      Qt::AltModifier | Qt::Key_D, Qt::KeypadModifier | Qt::Key_Enter};
+  for (const bool soloLectura : {false, true}) {
+    editor->setReadOnly(soloLectura);
+    referencia.setReadOnly(soloLectura);
+    for (const QKeyCombination &k : teclas) {
+      SCOPED_TRACE(QKeySequence(k).toString().toStdString() + (soloLectura ? " solo lectura" : ""));
+      const bool esperado = toma(&referencia, k);
+      EXPECT_EQ(toma(editor, k), esperado);
+      EXPECT_EQ(toma(editor, k), esperado);
+    }
+  }
+  // What the table holds: Return is nobody's in a line edit, a copy is the box's even read-only,
+  // a paste only while it can be typed into.
+  EXPECT_FALSE(toma(&referencia, Qt::Key_Return));
+  EXPECT_TRUE(toma(&referencia, Qt::ControlModifier | Qt::Key_C));
+  EXPECT_FALSE(toma(&referencia, Qt::ControlModifier | Qt::Key_V));
+  referencia.setReadOnly(false);
+  EXPECT_TRUE(toma(&referencia, Qt::ControlModifier | Qt::Key_V));
+}
+
+// Writing a cell tells the view once, whether the cell held a text already or not; an empty
+// text into an empty cell tells it nothing.
+TEST(EditGrid, EscribirUnaCeldaAvisaALaVistaUnaVez) {
+  Hoja h;
+  struct Caso {
+    const char *antes;
+    const char *texto;
+    int avisos;
+  };
+  for (const Caso &c : {Caso{nullptr, "A01", 1}, Caso{"A01", "B02", 1}, Caso{"A01", "A01", 0}, Caso{nullptr, "", 0},
+                        Caso{"A01", "", 1}}) {
+    SCOPED_TRACE(std::string(c.antes ? c.antes : "(sin celda)") + " -> " + c.texto);
+    delete h.g->takeItem(0, 2);
+    if (c.antes) h.g->SetCells(2, 1, c.antes);
+    QSignalSpy avisos(h.g->model(), &QAbstractItemModel::dataChanged);
+    h.g->SetCells(2, 1, c.texto);
+    EXPECT_EQ(avisos.count(), c.avisos);
+    EXPECT_EQ(h.g->Cells(2, 1), c.texto);
+  }
+}
+
+// A column sized to its contents by its owner grows with a longer text in its cells, and the
+// other columns' cells leave it as it is.
+TEST(EditGrid, UnaColumnaSegunSuContenidoCreceConSusCeldas) {
+  Hoja h;
+  h.g->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+  QApplication::processEvents();
+  const int antes = h.g->ColWidths(2);
+  h.g->SetCells(1, 1, "UN CODIGO MUY LARGO QUE NO ES DE ESTA COLUMNA");
+  QApplication::processEvents();
+  EXPECT_EQ(h.g->ColWidths(2), antes);
+  const QString largo = QStringLiteral("UNA CANTIDAD ESCRITA MUY LARGA");
+  h.g->SetCells(2, 1, largo);
+  QApplication::processEvents();
+  EXPECT_GE(h.g->ColWidths(2), QFontMetrics(h.g->font()).horizontalAdvance(largo));
+}
+
+// What is typed is the cell's at every key (its owner is told of each), while the view is not
+// told of the cell its editor covers; leaving the cell, the view is told where to paint it.
+TEST(EditGrid, LoTecleadoEsDeLaCeldaSinAvisarALaVistaDeCadaTecla) {
+  Hoja h;
+  QStringList vistos;
+  h.g->OnSetEditText = [&](TEditStringGrid *, int c, int r, const QString &t) {
+    vistos << QString("%1,%2 %3").arg(c).arg(r).arg(t);
+  };
+  QSignalSpy avisos(h.g->model(), &QAbstractItemModel::dataChanged);
+  const QString codigo = QStringLiteral("A01");
+  for (int i = 0; i < codigo.size(); ++i) {
+    QTest::keyClick(h.Foco(), codigo.at(i).toLatin1());
+    EXPECT_EQ(h.g->Cells(1, 1), codigo.left(i + 1));
+  }
+  EXPECT_EQ(vistos, QStringList({"1,1 A", "1,1 A0", "1,1 A01"}));
+  EXPECT_EQ(avisos.count(), 0);
+  QWidget *vista = h.g->viewport();
+  QRegion pintado;
+  struct Pintura : QObject {
+    QRegion *region;
+    explicit Pintura(QRegion *r) : region(r) {}
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::Paint) *region += static_cast<QPaintEvent *>(e)->region();
+      return false;
+    }
+  } pintura(&pintado);
+  vista->installEventFilter(&pintura);
+  h.Tecla(Qt::Key_Tab);
+  QApplication::processEvents();
+  vista->removeEventFilter(&pintura);
+  EXPECT_EQ(h.g->Col(), 2);
+  EXPECT_EQ(h.g->Cells(1, 1), codigo);
+  EXPECT_TRUE(pintado.contains(h.g->visualRect(h.g->model()->index(0, 1))));
+}
+
+// The editor takes on each cell its column's limit and its button's room, moving across
+// columns and down the same one.
+TEST(EditGrid, ElEditorTomaElLimiteYElBotonDeCadaColumna) {
+  Hoja h;
+  h.g->SetRowCount(3);
+  h.g->ColumnAt(1)->EditStyle = esEllipsis;
+  h.g->OnGetEditLimit = [](TEditStringGrid *, int c, int &limite) { limite = c == 1 ? 5 : 0; };
+  auto *editor = h.g->InplaceEditor();
+  const int boton = h.g->ColumnAt(1)->ButtonWidth + 2;
+  struct Paso {
+    int col, fila, limite;
+  };
+  // The other column without a button, then with one as wide: its limit changes alone.
+  for (const TEditStyle estilo : {esSimple, esDropDown}) {
+    h.g->ColumnAt(2)->EditStyle = estilo;
+    for (const Paso &p : {Paso{1, 2, 5}, Paso{2, 2, 32767}, Paso{2, 1, 32767}, Paso{1, 1, 5}, Paso{1, 2, 5},
+                          Paso{2, 2, 32767}, Paso{2, 1, 32767}}) {
+      SCOPED_TRACE(QString("%1,%2 %3").arg(p.col).arg(p.fila).arg(estilo).toStdString());
+      ASSERT_TRUE(h.g->MoverA(p.col, p.fila));
+      EXPECT_EQ(editor->maxLength(), p.limite);
+      EXPECT_EQ(editor->textMargins(), QMargins(0, 0, p.col == 1 || estilo != esSimple ? boton : 0, 0));
+    }
+  }
+  h.g->MoverA(1, 1);
+  h.Escribir("ABCDEFG");
+  EXPECT_EQ(h.g->Cells(1, 1), "ABCDE");
+}
+
+// The style's measure of the titles, counted.
+class EstiloQueCuentaTitulos : public QProxyStyle {
+ public:
+  int titulos = 0;
+  QSize sizeFromContents(ContentsType t, const QStyleOption *o, const QSize &s, const QWidget *w) const override {
+    if (t == CT_HeaderSection) ++const_cast<EstiloQueCuentaTitulos *>(this)->titulos;
+    return QProxyStyle::sizeFromContents(t, o, s, w);
+  }
+};
+
+// A figure that widens its column, and the row added after it, measure no title again: the
+// titles' row keeps its height. A new title, or new letters, are measured.
+TEST(EditGrid, LosTitulosSeMidenDeNuevoSoloSiCambianOCambianSusLetras) {
+  Hoja h;
+  h.g->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
+    a = c == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  };
+  h.g->SetColWidths(2, 30);
+  EstiloQueCuentaTitulos estilo;
+  QHeaderView *titulos = h.g->horizontalHeader();
+  titulos->setStyle(&estilo);
+  const int alto = titulos->sizeHint().height();
+  QApplication::processEvents();
+  for (int fila = 1; fila <= 3; ++fila) {
+    SCOPED_TRACE(fila);
+    estilo.titulos = 0;
+    h.g->SetCells(2, fila, QString::number(fila) + QStringLiteral("23456789.00"));
+    h.g->SetRowCount(fila + 2);
+    h.g->MoverA(1, fila + 1);
+    QApplication::processEvents();
+    EXPECT_EQ(estilo.titulos, 0);
+    EXPECT_EQ(titulos->sizeHint().height(), alto);
+  }
+  // A title of two lines is taller.
+  h.g->SetCells(2, 0, QStringLiteral("Cantidad\nvendida"));
+  EXPECT_GT(titulos->sizeHint().height(), alto);
+  EXPECT_GT(estilo.titulos, 0);
+  h.g->SetCells(2, 0, QStringLiteral("Cantidad"));
+  EXPECT_EQ(titulos->sizeHint().height(), alto);
+  // The grid's letters three times as tall.
+  QFont letra = h.g->font();
+  letra.setPixelSize(3 * QFontMetrics(letra).height());
+  h.g->setFont(letra);
+  QApplication::processEvents();
+  EXPECT_GE(titulos->sizeHint().height(), QFontMetrics(letra).height());
+  titulos->setStyle(nullptr);
+}
+
+// The cells of one row written in one go (a line's figures) tell the view once, of the whole
+// row, when they are all written; each holds its text, and a wider figure widens its column
+// at once.
+TEST(EditGrid, LasCeldasDeUnaFilaEscritasDeUnaVezAvisanUnaVez) {
+  Hoja h;
+  h.g->OnGetTextAlignment = [](TEditStringGrid *, int c, Qt::Alignment &a) {
+    a = c == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  };
+  h.g->SetColWidths(2, 30);
+  QSignalSpy avisos(h.g->model(), &QAbstractItemModel::dataChanged);
+  {
+    const TEditStringGrid::TFilaDeUnaVez fila(*h.g, 1);
+    h.g->SetCells(0, 1, "*");
+    h.g->SetCells(1, 1, "A01");
+    h.g->SetCells(2, 1, "1234567.89");
+    EXPECT_EQ(h.g->Cells(1, 1), "A01");
+    EXPECT_GT(h.g->ColWidths(2), 30);
+    EXPECT_EQ(avisos.count(), 0);
+  }
+  ASSERT_EQ(avisos.count(), 1);
+  const auto desde = avisos.at(0).at(0).value<QModelIndex>(), hasta = avisos.at(0).at(1).value<QModelIndex>();
+  EXPECT_EQ(desde, h.g->model()->index(0, 0));
+  EXPECT_EQ(hasta, h.g->model()->index(0, 2));
+  EXPECT_EQ(h.g->Cells(0, 1), "*");
+  EXPECT_EQ(h.g->Cells(2, 1), "1234567.89");
+  // Nothing written, nothing told.
+  { const TEditStringGrid::TFilaDeUnaVez nada(*h.g, 1); }
+  EXPECT_EQ(avisos.count(), 1);
 }
 
 }  // namespace

@@ -225,7 +225,21 @@ bool SerialPort::isOpen() const { return port_->isOpen(); }
 
 bool SerialPort::send(const QByteArray &bytes) {
   if (!port_->isOpen()) return false;
-  if (port_->write(bytes) != bytes.size()) return false;
+  // What the device takes at once goes to it straight (a display's line always does): through
+  // the port's buffer every send also waited on the device and woke the event loop twice, as
+  // many system calls again as the write itself. The rest, if any, goes after it as before.
+  qsizetype hecho = 0;
+  if (port_->bytesToWrite() == 0) {
+    while (hecho < bytes.size()) {
+      const ssize_t n = ::write(port_->handle(), bytes.constData() + hecho, size_t(bytes.size() - hecho));
+      if (n > 0) hecho += n;
+      else if (n < 0 && errno == EINTR) continue;
+      else break;
+    }
+    if (hecho == bytes.size()) return true;
+  }
+  const QByteArray resto = bytes.mid(hecho);
+  if (port_->write(resto) != resto.size()) return false;
   while (port_->bytesToWrite() > 0)
     if (!port_->waitForBytesWritten(kEsperaEscrituraMs)) return false;
   return true;

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/fixtures.h"
 #include "support/pty.h"
 
@@ -155,6 +157,28 @@ TEST(SerialPort, SendsOverAnOpenPortOnly) {
   port.close();
   EXPECT_FALSE(port.isOpen());
   EXPECT_FALSE(port.send("x"));
+}
+
+// More than the device takes at once (a pseudo-terminal holds some kilobytes until they are
+// read): every byte arrives, once and in order, and the send waits for the last of them.
+TEST(SerialPort, ASendLongerThanTheDeviceTakesAtOnceArrivesWhole) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  plat::SerialPort port;
+  port.setDevicePath(pty.devicePath());
+  ASSERT_TRUE(port.open());
+  QByteArray datos;
+  for (int i = 0; i < 300000; ++i) datos.append(char(i * 7 % 251));
+  QByteArray llegado;
+  std::thread lector([&] { llegado = pty.read(datos.size()); });
+  const bool enviado = port.send(datos);
+  lector.join();
+  EXPECT_TRUE(enviado);
+  ASSERT_EQ(llegado.size(), datos.size());
+  EXPECT_TRUE(llegado == datos);
+  // The port goes on sending after it.
+  EXPECT_TRUE(port.send(QByteArray("\x0C" "FIN", 4)));
+  EXPECT_EQ(pty.read(4), QByteArray("\x0C" "FIN", 4));
 }
 
 TEST(SerialPort, ANonDeviceDoesNotOpen) {

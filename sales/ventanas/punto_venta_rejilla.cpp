@@ -122,6 +122,7 @@ bool TPuntoDeVentaForm::FilaConProducto(int fila) const {
 void TPuntoDeVentaForm::EscribirFila(int fila, int desde) {
   TInventarioItemVenta *l = LineaDeFila(fila);
   if (l == nullptr) return;
+  const TEditStringGrid::TFilaDeUnaVez deUnaVez(*ItemsGrid, fila);
   ItemsGrid->SetCells(cMarca, fila, Marca());
   auto poner = [&](int c, const QString &t) {
     if (c >= desde) ItemsGrid->SetCells(c, fila, t);

@@ -1,5 +1,7 @@
 #include "support/pty.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -35,6 +37,19 @@ QByteArray PtyPair::readAll(int waitMs) {
     if (n <= 0) break;
     out.append(buf, n);
     espera = 100;
+  }
+  return out;
+}
+
+QByteArray PtyPair::read(qsizetype count, int waitMs) {
+  QByteArray out;
+  while (out.size() < count) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN)) break;
+    char buf[4096];
+    const ssize_t n = ::read(master_, buf, size_t(std::min<qsizetype>(count - out.size(), sizeof buf)));
+    if (n <= 0) break;
+    out.append(buf, n);
   }
   return out;
 }

@@ -19,6 +19,8 @@ class PtyPair {
   // Everything that has arrived so far, waiting up to `waitMs` for the first byte and then
   // until the line has been quiet for a moment.
   QByteArray readAll(int waitMs = 1000);
+  // The next `count` bytes, or what came of them before the line was quiet for `waitMs`.
+  QByteArray read(qsizetype count, int waitMs = 5000);
   // The slave end's current line settings, read through the slave itself.
   bool settings(termios *out) const;
 
