@@ -1854,4 +1854,23 @@ TEST(SpanishOrder, FoldsCaseAndAccentsAndPutsEnyeAfterN) {
   }
 }
 
+// Keys of an index share long beginnings; the order is still decided by the first character that
+// differs, also when the first byte that differs is inside a character of two bytes (à is C3 A0,
+// Ñ is C3 91: byte by byte A0 comes after 91, as a letter a comes before n).
+TEST(SpanishOrder, DecidesOnTheFirstDifferentCharacterAfterALongEqualBeginning) {
+  struct Case {
+    const char *a, *b;
+    int sign;
+  };
+  const Case cases[] = {{"B0000000021", "B0000000019", 1},   {"P0000007", "P0000007", 0},
+                        {"aaaaaaaaà", "aaaaaaaaÑ", -1},      {"aaaaaaaaÑ", "aaaaaaaan", 1},
+                        {"aaaaaaaaá", "aaaaaaaaA", 0},       {"documento ñandú", "documento nandu", 1},
+                        {"Canción de cuna 1", "CANCION DE CUNA 2", -1}, {"aaaaaaaaaaaaaaaaé", "aaaaaaaaaaaaaaaaE", 0},
+                        {"aaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaá", -1},  {"pingüino ártico", "PINGUINO ARTICO", 0}};
+  for (const Case &c : cases) {
+    const int r = plat::data::CompareSpanish(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+  }
+}
+
 }  // namespace

@@ -14,8 +14,10 @@
 #include <QSet>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/data/espera.h"
 #include "platform/data/internal.h"
@@ -563,9 +565,31 @@ inline uint NextCp(const unsigned char *&p, const unsigned char *e) {
   return cp;
 }
 
+// Keys of one index mostly share their first bytes (a document's number, a product's code): equal
+// bytes are equal characters, so they are passed over a word at a time, and the comparison starts
+// at the character the first different byte belongs to. A byte that continues a character never
+// begins one, even in a text that is not proper UTF-8, so the characters before it match as the
+// walk from the start would have matched them.
+size_t EqualPrefix(const unsigned char *a, int la, const unsigned char *b, int lb) {
+  const size_t n = size_t(std::min(la, lb));
+  size_t k = 0;
+  for (quint64 x, y; k + 8 <= n; k += 8) {
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    if (x != y) break;
+  }
+  while (k < n && a[k] == b[k]) ++k;
+  auto continues = [](const unsigned char *p, int l, size_t i) { return i < size_t(l) && (p[i] & 0xC0) == 0x80; };
+  while (k > 0 && (continues(a, la, k) || continues(b, lb, k))) --k;
+  return k;
+}
+
 int CompareUtf8(int la, const void *a, int lb, const void *b) {
   auto pa = static_cast<const unsigned char *>(a), ea = pa + la;
   auto pb = static_cast<const unsigned char *>(b), eb = pb + lb;
+  const size_t same = EqualPrefix(pa, la, pb, lb);
+  pa += same;
+  pb += same;
   while (pa < ea && pb < eb) {
     const uint ca = *pa, cb = *pb;
     if (ca < 0x80 && cb < 0x80) {  // the common case: plain ASCII
