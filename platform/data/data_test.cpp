@@ -298,6 +298,55 @@ TEST_F(DataTest, TimesDateTimesBlobsAndTextInput) {
   EXPECT_FALSE(t.field("Flag").asBoolean());
 }
 
+// A date, a time or a moment is stored in the same form whichever setter gives it: into a field
+// of its own type, of another date type (the part that type keeps) or of text (as the program
+// shows a date), and nothing for an invalid one.
+TEST_F(DataTest, DatesTimesAndMomentsAreStoredInOneFormWhicheverSetterGivesThem) {
+  plat::TableDef d;
+  d.name = "FECHAS";
+  d.fields = {{"Fecha", FieldType::Date, 0},
+              {"Hora", FieldType::Time, 0},
+              {"Momento", FieldType::DateTime, 0},
+              {"Texto", FieldType::String, 20}};
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "FECHAS");
+  t.open();
+  const QDateTime manana(QDate(2024, 3, 1), QTime(8, 0, 1));
+  struct Case {
+    const char *campo;
+    std::function<void(plat::Field)> poner;
+    const char *guardado;  // null: nothing stored
+  };
+  const Case cases[] = {
+      {"Fecha", [](plat::Field f) { f.setDate(QDate(2024, 2, 29)); }, "2024-02-29"},
+      {"Fecha", [](plat::Field f) { f.setDate(QDate(7, 1, 5)); }, "0007-01-05"},
+      {"Fecha", [&](plat::Field f) { f.setDateTime(manana); }, "2024-03-01"},
+      {"Fecha", [](plat::Field f) { f.setDate(QDate()); }, nullptr},
+      {"Hora", [](plat::Field f) { f.setTime(QTime(14, 5, 9)); }, "14:05:09"},
+      {"Hora", [&](plat::Field f) { f.setDateTime(manana); }, "08:00:01"},
+      {"Hora", [](plat::Field f) { f.setTime(QTime()); }, nullptr},
+      {"Momento", [](plat::Field f) { f.setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58))); },
+       "2024-12-31 23:59:58"},
+      {"Momento", [](plat::Field f) { f.setDate(QDate(2024, 3, 1)); }, "2024-03-01 00:00:00"},
+      {"Momento", [](plat::Field f) { f.setDateTime(QDateTime()); }, nullptr},
+      {"Texto", [](plat::Field f) { f.setDate(QDate(2024, 2, 29)); }, "29/02/2024"},
+  };
+  for (const Case &c : cases) {
+    t.append();
+    t.field("Texto").setString("fila");  // a row that holds something, whatever the case stores
+    if (QLatin1String(c.campo) == QLatin1String("Texto")) t.field("Texto").clear();
+    c.poner(t.field(QString::fromUtf8(c.campo)));
+    t.post();
+    const plat::Field f = t.field(QString::fromUtf8(c.campo));
+    EXPECT_EQ(f.isNull(), c.guardado == nullptr) << c.campo << " " << (c.guardado ? c.guardado : "nada");
+    if (EnServidor() || !c.guardado) continue;
+    QSqlQuery q(plat::Database::Connection(folder));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT \"%1\" FROM \"FECHAS\" ORDER BY rowid DESC LIMIT 1").arg(c.campo)) &&
+                q.next());
+    EXPECT_EQ(q.value(0).toString().toStdString(), std::string(c.guardado)) << c.campo;
+  }
+}
+
 TEST_F(DataTest, FindKeyNearestAndIndexSwitch) {
   Table t(folder, "TBCLIENT");
   t.open();

@@ -175,13 +175,15 @@ QString StoredDate(const QDate &d, const QTime *t = nullptr) {
     const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
     return t ? date + QLatin1Char(' ') + t->toString(QStringLiteral("HH:mm:ss")) : date;
   }
+  int year = 0, month = 0, day = 0;
+  d.getDate(&year, &month, &day);  // one conversion of the day's number, not one per part
   QString s(t ? 19 : 10, Qt::Uninitialized);
   char16_t *p = reinterpret_cast<char16_t *>(s.data());
-  PutDigits(p, d.year(), 4);
+  PutDigits(p, year, 4);
   *p++ = u'-';
-  PutDigits(p, d.month(), 2);
+  PutDigits(p, month, 2);
   *p++ = u'-';
-  PutDigits(p, d.day(), 2);
+  PutDigits(p, day, 2);
   if (t) {
     *p++ = u' ';
     PutDigits(p, t->hour(), 2);
@@ -1797,10 +1799,31 @@ void Field::setFloat(double v) {
 }
 void Field::setInteger(qint64 v) { t_->d_->setField(pos_, v); }
 void Field::setBoolean(bool v) { t_->d_->setField(pos_, v); }
-void Field::setDate(const QDate &v) { t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant()); }
-void Field::setTime(const QTime &v) { t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant()); }
-void Field::setDateTime(const QDateTime &v) { t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant()); }
+// Every record a save writes is stamped with its moment and most carry its date: into a field of
+// their own type they are stored as the conversion would store them, without going through it.
+void Field::setDate(const QDate &v) {
+  t_->d_->requireOpen();
+  if (!v.isValid() || t_->d_->def.fields[pos_].type != FieldType::Date)
+    return t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant());
+  t_->d_->setStored(pos_, StoredDate(v));
+}
+void Field::setTime(const QTime &v) {
+  t_->d_->requireOpen();
+  if (!v.isValid() || t_->d_->def.fields[pos_].type != FieldType::Time)
+    return t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant());
+  t_->d_->setStored(pos_, StoredTime(v));
+}
+void Field::setDateTime(const QDateTime &v) {
+  t_->d_->requireOpen();
+  const FieldType type = t_->d_->def.fields[pos_].type;
+  if (!v.isValid() || (type != FieldType::DateTime && type != FieldType::Date && type != FieldType::Time))
+    return t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant());
+  const QTime t = v.time();
+  t_->d_->setStored(pos_, type == FieldType::Date   ? StoredDate(v.date())
+                          : type == FieldType::Time ? StoredTime(t)
+                                                    : StoredDate(v.date(), &t));
+}
 void Field::setBlob(const QByteArray &v) { t_->d_->setField(pos_, v); }
-void Field::clear() { t_->d_->setField(pos_, QVariant()); }
+void Field::clear() { t_->d_->setStored(pos_, QVariant()); }
 
 }  // namespace plat
