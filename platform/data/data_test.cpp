@@ -197,6 +197,25 @@ TEST_F(DataTest, FieldsByNameAndPositionWithConversions) {
   t.cancel();
 }
 
+// A field named by the bytes at an address is the field those bytes name now: a buffer written
+// again with another name, a longer or a shorter one, finds that one or none.
+TEST_F(DataTest, AFieldNamedAtAnAddressIsTheOneTheBytesThereNameNow) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  char nombre[32];
+  struct Case {
+    const char *texto;
+    int posicion;
+  };
+  const Case cases[] = {{"Nombre", 1}, {"Id", 0}, {"Nombre", 1}, {"Nombre2", -1}, {"Nomb", -1}, {"Nombre", 1},
+                        {"% Retención", 2}, {"% retención", -1}, {"Modificado", 6}, {"", -1}};
+  for (const Case &c : cases) {
+    std::strcpy(nombre, c.texto);
+    EXPECT_EQ(t.fieldIndexUtf8(static_cast<const char *>(nombre)), c.posicion) << c.texto;
+    EXPECT_EQ(t.fieldIndexUtf8(std::string_view(c.texto)), c.posicion) << c.texto;
+  }
+}
+
 // A text field's size counts characters (code points), not UTF-16 units: a text of exactly that
 // many characters is stored whole whatever it takes in UTF-16, a longer one is cut to that many
 // characters and never inside one (half an emoji would be stored as "?"), or refused, naming

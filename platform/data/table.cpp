@@ -1,7 +1,9 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,7 @@ struct Row {
 class FieldNames {
  public:
   void build(const QList<FieldDef> &fields) {
+    remembered_.fill(Remembered{});
     names_.clear();
     utf8_.clear();
     size_t n = 16;
@@ -59,6 +62,19 @@ class FieldNames {
       if (utf8_[size_t(p)] == utf8) return p;
     }
   }
+  // A save names some forty fields of each row it writes, each by a literal: the literal's address
+  // leads to its position without hashing its bytes, once the bytes there are the name's.
+  int findTerminated(const char *name) const {
+    // Literals lie a few bytes apart: the address is spread over the slots by a multiplication.
+    Remembered &r = remembered_[size_t((quint64(reinterpret_cast<quintptr>(name)) * 0x9E3779B97F4A7C15ull) >> 56)];
+    if (r.name == name && r.position >= 0) {
+      const std::string &u = utf8_[size_t(r.position)];
+      if (std::strncmp(name, u.data(), u.size()) == 0 && name[u.size()] == '\0') return r.position;
+    }
+    const int p = find(std::string_view(name));
+    if (p >= 0) r = {name, p};
+    return p;
+  }
   int find(const QString &name) const {
     if (slots_.empty()) return -1;
     const size_t mask = slots_.size() - 1;
@@ -85,6 +101,11 @@ class FieldNames {
       h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
     return h ^ (h >> 15);
   }
+  struct Remembered {
+    const char *name = nullptr;
+    int position = -1;
+  };
+  mutable std::array<Remembered, 256> remembered_;  // by the top 8 bits of the spread address
   std::vector<QString> names_;
   std::vector<int> slots_;
   std::vector<std::string> utf8_;
@@ -1382,6 +1403,7 @@ Field Table::field(const QString &name) {
 }
 
 int Table::fieldIndexUtf8(std::string_view name) const { return d_->byName.find(name); }
+int Table::fieldIndexUtf8(const char *name) const { return d_->byName.findTerminated(name); }
 
 Field Table::field(int position) {
   d_->requireOpen();
