@@ -197,6 +197,41 @@ TEST_F(DataTest, FieldsByNameAndPositionWithConversions) {
   t.cancel();
 }
 
+// The texts of a row are written as they were given, whatever characters each holds and however
+// plain and other texts alternate in one statement, and a key of either kind finds its row.
+TEST_F(DataTest, TextsOfARowAreWrittenAsGivenWhateverTheirCharacters) {
+  plat::TableDef d;
+  d.name = "TEXTOS";
+  d.fields = {{"Id", FieldType::String, 10},  {"A", FieldType::String, 20}, {"B", FieldType::String, 20},
+              {"C", FieldType::String, 20},   {"D", FieldType::Memo, 0},    {"N", FieldType::Float, 0}};
+  d.indexes = {{"", {"Id"}, plat::ixPrimary | plat::ixUnique}};
+  plat::Database::CreateTable(folder, d);
+  const std::vector<std::vector<const char *>> filas = {
+      {"K1", "ABC", "ñandú", "x", "fin de línea\n"},
+      {"Ñ2", "Canción", "1234567890", "\t", "😀 y más"},
+      {"K3", "", "plain", "", "ÁÉÍÓÚ"},
+      {"K4", "a", "b", "c", "d"}};
+  Table t(folder, "TEXTOS");
+  t.open();
+  for (const auto &f : filas) {
+    t.append();
+    const char *campos[] = {"Id", "A", "B", "C", "D"};
+    for (int i = 0; i < 5; ++i) t.field(QString::fromUtf8(campos[i])).setString(QString::fromUtf8(f[size_t(i)]));
+    t.field("N").setFloat(1.5);
+    t.post();
+  }
+  for (const auto &f : filas) {
+    ASSERT_TRUE(t.findKey({QString::fromUtf8(f[0])})) << f[0];
+    const char *campos[] = {"Id", "A", "B", "C", "D"};
+    for (int i = 0; i < 5; ++i) {
+      const plat::Field c = t.field(QString::fromUtf8(campos[i]));
+      EXPECT_EQ(c.asString().toStdString(), std::string(f[size_t(i)])) << f[0] << " " << campos[i];
+      EXPECT_EQ(c.isNull(), *f[size_t(i)] == 0) << f[0] << " " << campos[i];
+    }
+  }
+  EXPECT_EQ(Walk(t), QStringList({"K1", "K3", "K4", "Ñ2"}));
+}
+
 // A field named by the bytes at an address is the field those bytes name now: a buffer written
 // again with another name, a longer or a shorter one, finds that one or none.
 TEST_F(DataTest, AFieldNamedAtAnAddressIsTheOneTheBytesThereNameNow) {

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -221,10 +222,12 @@ class LiteStatement : public Statement {
 
  private:
   void bind(int position, const QVariant &v);
+  const char *plainText(const QString &s);
   [[noreturn]] void fail(const QString &table);
   sqlite3 *db_;
   sqlite3_stmt *stmt_ = nullptr;
   std::vector<QByteArray> held_;  // text bound without a copy lives here until the next run
+  std::string plain_;             // and the run's plain ASCII texts, one after another
 };
 
 // Runs a statement and resets it when it goes out of scope.
