@@ -1180,6 +1180,48 @@ TEST_F(DataTest, FiltersSelectRowsAndUserTextCannotChangeTheStatement) {
 
 // Another station deletes the last record and adds one: SQLite alone would give the new row
 // the deleted one's id, and an edit or delete of the record on screen would land on it.
+// On a unique index the rows of a null key are many and every other key is one row's: a walk over
+// pages in both directions and deleting row after row from the first meet every row once, in the
+// index's order (null keys first, by the order they were written; then the keys by the Spanish
+// order, case aside).
+TEST_F(DataTest, AUniqueIndexWithNullKeysIsWalkedAndEmptiedInItsOrder) {
+  plat::TableDef d;
+  d.name = "UNICOS";
+  d.fields = {{"Id", FieldType::Integer, 0}, {"Codigo", FieldType::String, 8}};
+  d.indexes = {{"", {"Id"}, plat::ixPrimary | plat::ixUnique},
+               {"Codigo_", {"Codigo"}, plat::ixUnique | plat::ixCaseInsensitive}};
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "UNICOS");
+  t.open();
+  // Ids 1-100: every third without a code; the others "c<n>" or "C<n>" by n (n = 100 - id, so
+  // that the codes' order runs against the ids').
+  QList<int> nulos, conCodigo;
+  for (int id = 1; id <= 100; ++id) {
+    t.append();
+    t.field("Id").setInteger(id);
+    if (id % 3 == 0) {
+      nulos << id;
+    } else {
+      const int n = 100 - id;
+      t.field("Codigo").setString(QStringLiteral("%1%2").arg(n % 2 ? "c" : "C").arg(n, 3, 10, QLatin1Char('0')));
+      conCodigo.prepend(id);
+    }
+    t.post();
+  }
+  const QList<int> esperado = nulos + conCodigo;
+  t.setIndexName("Codigo_");
+  QList<int> adelante, atras, borrados;
+  for (t.first(); !t.eof(); t.next()) adelante << int(t.field("Id").asInteger());
+  for (t.last(); !t.bof(); t.prior()) atras.prepend(int(t.field("Id").asInteger()));
+  EXPECT_EQ(adelante, esperado);
+  EXPECT_EQ(atras, esperado);
+  for (t.first(); !t.isEmpty();) {
+    borrados << int(t.field("Id").asInteger());
+    t.deleteRecord();
+  }
+  EXPECT_EQ(borrados, esperado);
+}
+
 TEST_F(DataTest, ARecordDeletedUnderTheCursorIsNeverAnotherOne) {
   Table mine(folder, "TBCLIENT"), other(folder, "TBCLIENT");
   mine.open();

@@ -646,10 +646,15 @@ struct Table::Impl {
   // on the key and the row id), then the rows of the following keys (it seeks on the first key
   // column). Collated row values cannot seek, hence the split. Nulls sort first ascending.
   std::vector<Row> fetchAfter(const Row &r, bool forward, int limit) {
-    Sql group;
-    for (int i = 0; i < keyExpr.size(); ++i) eq(group, i, r.v[keyPos[i]]);
-    group.add(rowIdCol + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?")), {r.id});
-    std::vector<Row> rows = fetch(group, forward, limit);
+    std::vector<Row> rows;
+    // On a unique index a key with no null value is no other row's: its group is the row alone,
+    // and the next rows are those of the following keys (a save's delete, a walk's next page).
+    if (!uniqueWholeKey(r)) {
+      Sql group;
+      for (int i = 0; i < keyExpr.size(); ++i) eq(group, i, r.v[keyPos[i]]);
+      group.add(rowIdCol + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?")), {r.id});
+      rows = fetch(group, forward, limit);
+    }
     if (keyExpr.isEmpty() || int(rows.size()) >= limit) return rows;
 
     const bool asc = colAsc(forward);
@@ -679,6 +684,15 @@ struct Table::Impl {
       if (int(rows.size()) < limit) more(QStringLiteral("%1 IS NULL").arg(keyExpr[0]), {});
     }
     return rows;
+  }
+
+  bool uniqueWholeKey(const Row &r) const {
+    if (indexPos < 0 || keyPos.isEmpty()) return false;
+    const IndexDef &ix = def.indexes[indexPos];
+    if (!ix.name.isEmpty() && !(ix.options & (ixPrimary | ixUnique))) return false;
+    for (int p : keyPos)
+      if (r.v[p].isNull()) return false;
+    return true;
   }
 
   // Rows whose first n key columns are >= (forward) or <= (backward) the values.
