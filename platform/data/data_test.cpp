@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -213,13 +214,17 @@ TEST_F(DataTest, TextsOfARowAreWrittenAsGivenWhateverTheirCharacters) {
       {"K4", "a", "b", "c", "d"}};
   Table t(folder, "TEXTOS");
   t.open();
+  // The first two alone, the others in one transaction (a server is sent them together).
+  std::optional<plat::Transaction> juntas;
   for (const auto &f : filas) {
+    if (f == filas[2]) juntas.emplace(folder);
     t.append();
     const char *campos[] = {"Id", "A", "B", "C", "D"};
     for (int i = 0; i < 5; ++i) t.field(QString::fromUtf8(campos[i])).setString(QString::fromUtf8(f[size_t(i)]));
-    t.field("N").setFloat(1.5);
+    t.field("N").setFloat(-0.1);
     t.post();
   }
+  juntas->commit();
   for (const auto &f : filas) {
     ASSERT_TRUE(t.findKey({QString::fromUtf8(f[0])})) << f[0];
     const char *campos[] = {"Id", "A", "B", "C", "D"};
@@ -228,6 +233,7 @@ TEST_F(DataTest, TextsOfARowAreWrittenAsGivenWhateverTheirCharacters) {
       EXPECT_EQ(c.asString().toStdString(), std::string(f[size_t(i)])) << f[0] << " " << campos[i];
       EXPECT_EQ(c.isNull(), *f[size_t(i)] == 0) << f[0] << " " << campos[i];
     }
+    EXPECT_EQ(t.field("N").asFloat(), -0.1) << f[0];
   }
   EXPECT_EQ(Walk(t), QStringList({"K1", "K3", "K4", "Ñ2"}));
 }

@@ -370,9 +370,17 @@ class ServerStatement : public Statement {
   bool unprepared();
   // The values in the form the client library sends them.
   struct Values {
-    std::vector<QByteArray> texts;
+    std::vector<QByteArray> texts;  // the texts of their own (blobs, dates, other characters)
+    std::vector<char> plain;        // numbers and plain ASCII texts, one after another, never moved
     std::vector<const char *> values;
     std::vector<int> lengths, formats;
+    QByteArrayView value(size_t i) const { return QByteArrayView(values[i], lengths[i]); }
+    // Moved, never copied: the values point into the buffers of the row that made them.
+    Values() = default;
+    Values(Values &&) noexcept = default;
+    Values &operator=(Values &&) noexcept = default;
+    Values(const Values &) = delete;
+    Values &operator=(const Values &) = delete;
   };
   Values values(const QVariantList &binds) const;
   int sendOn(pg_conn *c, const Values &v) const;  // queued in the pipeline, not waited for
