@@ -591,20 +591,20 @@ ServerStatement::Values ServerStatement::values(const QVariantList &binds) const
     const QVariant &v = binds[i];
     if (v.isNull()) continue;
     const size_t at = out.plain.size();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-      // The shortest text that reads back as the same number: the server's reading gives it
-      // to the last bit, and writing it is a small fraction of writing 17 digits.
+    auto number = [&](auto x) {
       out.plain.resize(at + kNumberRoom);
-      const std::to_chars_result r = std::to_chars(out.plain.data() + at, out.plain.data() + at + kNumberRoom, v.toDouble());
+      const std::to_chars_result r = std::to_chars(out.plain.data() + at, out.plain.data() + at + kNumberRoom, x);
       out.plain.resize(size_t(r.ptr - out.plain.data()));
       place(size_t(i), at);
+    };
+    // A real number goes as the shortest text that reads back as the same number: the server's
+    // reading gives it to the last bit, and writing it is a small fraction of writing 17 digits.
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+      number(v.toDouble());
       continue;
     }
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {  // row ids, orders, warehouses
-      out.plain.resize(at + kNumberRoom);
-      const std::to_chars_result r = std::to_chars(out.plain.data() + at, out.plain.data() + at + kNumberRoom, v.toLongLong());
-      out.plain.resize(size_t(r.ptr - out.plain.data()));
-      place(size_t(i), at);
+      number(v.toLongLong());
       continue;
     }
     if (v.typeId() == QMetaType::QString) {
