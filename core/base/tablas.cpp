@@ -209,10 +209,10 @@ QString NombreUsuarioAuditoria() {
 
 void MarcarAuditoria(plat::Table &tabla) {
   try {
-    tabla.field(QStringLiteral("Usuario")).setString(CodigoUsuarioAuditoria());
-    tabla.field(QStringLiteral("Estación")).clear();
+    CampoTabla(tabla, "Usuario").setString(CodigoUsuarioAuditoria());
+    CampoTabla(tabla, "Estación").clear();
     const std::optional<QDateTime> &momento = Contexto().MomentoGrabacion;
-    tabla.field(QStringLiteral("Modificado")).setDateTime(momento ? *momento : plat::Now());
+    CampoTabla(tabla, "Modificado").setDateTime(momento ? *momento : plat::Now());
   } catch (const std::exception &e) {
     // The stamp is not worth losing the save for: the text is shown and the save goes on.
     AvisarError(QString::fromUtf8(e.what()));

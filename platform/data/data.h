@@ -392,6 +392,9 @@ class Table : public QObject {
   Field field(const QString &name);           // throws DataError(err::NoSuchField)
   Field field(int position);
   int fieldIndexUtf8(std::string_view name) const;  // the exact name's UTF-8 bytes; -1 when unknown
+  // The same for a name ending in a zero byte, usually a literal of the program: its address is
+  // remembered with its position, and the name found there again is only compared with it.
+  int fieldIndexUtf8(const char *name) const;
   QStringList indexNames() const;             // "" is the primary index when there is one
   IndexDef currentIndex() const;
 

@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -197,6 +198,65 @@ TEST_F(DataTest, FieldsByNameAndPositionWithConversions) {
   t.cancel();
 }
 
+// The texts of a row are written as they were given, whatever characters each holds and however
+// plain and other texts alternate in one statement, and a key of either kind finds its row.
+TEST_F(DataTest, TextsOfARowAreWrittenAsGivenWhateverTheirCharacters) {
+  plat::TableDef d;
+  d.name = "TEXTOS";
+  d.fields = {{"Id", FieldType::String, 10},  {"A", FieldType::String, 20}, {"B", FieldType::String, 20},
+              {"C", FieldType::String, 20},   {"D", FieldType::Memo, 0},    {"N", FieldType::Float, 0}};
+  d.indexes = {{"", {"Id"}, plat::ixPrimary | plat::ixUnique}};
+  plat::Database::CreateTable(folder, d);
+  const std::vector<std::vector<const char *>> filas = {
+      {"K1", "ABC", "ñandú", "x", "fin de línea\n"},
+      {"Ñ2", "Canción", "1234567890", "\t", "😀 y más"},
+      {"K3", "", "plain", "", "ÁÉÍÓÚ"},
+      {"K4", "a", "b", "c", "d"}};
+  Table t(folder, "TEXTOS");
+  t.open();
+  // The first two alone, the others in one transaction (a server is sent them together).
+  std::optional<plat::Transaction> juntas;
+  for (const auto &f : filas) {
+    if (f == filas[2]) juntas.emplace(folder);
+    t.append();
+    const char *campos[] = {"Id", "A", "B", "C", "D"};
+    for (int i = 0; i < 5; ++i) t.field(QString::fromUtf8(campos[i])).setString(QString::fromUtf8(f[size_t(i)]));
+    t.field("N").setFloat(-0.1);
+    t.post();
+  }
+  juntas->commit();
+  for (const auto &f : filas) {
+    ASSERT_TRUE(t.findKey({QString::fromUtf8(f[0])})) << f[0];
+    const char *campos[] = {"Id", "A", "B", "C", "D"};
+    for (int i = 0; i < 5; ++i) {
+      const plat::Field c = t.field(QString::fromUtf8(campos[i]));
+      EXPECT_EQ(c.asString().toStdString(), std::string(f[size_t(i)])) << f[0] << " " << campos[i];
+      EXPECT_EQ(c.isNull(), *f[size_t(i)] == 0) << f[0] << " " << campos[i];
+    }
+    EXPECT_EQ(t.field("N").asFloat(), -0.1) << f[0];
+  }
+  EXPECT_EQ(Walk(t), QStringList({"K1", "K3", "K4", "Ñ2"}));
+}
+
+// A field named by the bytes at an address is the field those bytes name now: a buffer written
+// again with another name, a longer or a shorter one, finds that one or none.
+TEST_F(DataTest, AFieldNamedAtAnAddressIsTheOneTheBytesThereNameNow) {
+  Table t(folder, "TBCLIENT");
+  t.open();
+  char nombre[32];
+  struct Case {
+    const char *texto;
+    int posicion;
+  };
+  const Case cases[] = {{"Nombre", 1}, {"Id", 0}, {"Nombre", 1}, {"Nombre2", -1}, {"Nomb", -1}, {"Nombre", 1},
+                        {"% Retención", 2}, {"% retención", -1}, {"Modificado", 6}, {"", -1}};
+  for (const Case &c : cases) {
+    std::strcpy(nombre, c.texto);
+    EXPECT_EQ(t.fieldIndexUtf8(static_cast<const char *>(nombre)), c.posicion) << c.texto;
+    EXPECT_EQ(t.fieldIndexUtf8(std::string_view(c.texto)), c.posicion) << c.texto;
+  }
+}
+
 // A text field's size counts characters (code points), not UTF-16 units: a text of exactly that
 // many characters is stored whole whatever it takes in UTF-16, a longer one is cut to that many
 // characters and never inside one (half an emoji would be stored as "?"), or refused, naming
@@ -296,6 +356,55 @@ TEST_F(DataTest, TimesDateTimesBlobsAndTextInput) {
   EXPECT_EQ(t.field("Momento").asDateTime(), QDateTime(QDate(2024, 3, 2), QTime(10, 11, 12)));
   EXPECT_TRUE(t.field("Foto").isNull());
   EXPECT_FALSE(t.field("Flag").asBoolean());
+}
+
+// A date, a time or a moment is stored in the same form whichever setter gives it: into a field
+// of its own type, of another date type (the part that type keeps) or of text (as the program
+// shows a date), and nothing for an invalid one.
+TEST_F(DataTest, DatesTimesAndMomentsAreStoredInOneFormWhicheverSetterGivesThem) {
+  plat::TableDef d;
+  d.name = "FECHAS";
+  d.fields = {{"Fecha", FieldType::Date, 0},
+              {"Hora", FieldType::Time, 0},
+              {"Momento", FieldType::DateTime, 0},
+              {"Texto", FieldType::String, 20}};
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "FECHAS");
+  t.open();
+  const QDateTime manana(QDate(2024, 3, 1), QTime(8, 0, 1));
+  struct Case {
+    const char *campo;
+    std::function<void(plat::Field)> poner;
+    const char *guardado;  // null: nothing stored
+  };
+  const Case cases[] = {
+      {"Fecha", [](plat::Field f) { f.setDate(QDate(2024, 2, 29)); }, "2024-02-29"},
+      {"Fecha", [](plat::Field f) { f.setDate(QDate(7, 1, 5)); }, "0007-01-05"},
+      {"Fecha", [&](plat::Field f) { f.setDateTime(manana); }, "2024-03-01"},
+      {"Fecha", [](plat::Field f) { f.setDate(QDate()); }, nullptr},
+      {"Hora", [](plat::Field f) { f.setTime(QTime(14, 5, 9)); }, "14:05:09"},
+      {"Hora", [&](plat::Field f) { f.setDateTime(manana); }, "08:00:01"},
+      {"Hora", [](plat::Field f) { f.setTime(QTime()); }, nullptr},
+      {"Momento", [](plat::Field f) { f.setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58))); },
+       "2024-12-31 23:59:58"},
+      {"Momento", [](plat::Field f) { f.setDate(QDate(2024, 3, 1)); }, "2024-03-01 00:00:00"},
+      {"Momento", [](plat::Field f) { f.setDateTime(QDateTime()); }, nullptr},
+      {"Texto", [](plat::Field f) { f.setDate(QDate(2024, 2, 29)); }, "29/02/2024"},
+  };
+  for (const Case &c : cases) {
+    t.append();
+    t.field("Texto").setString("fila");  // a row that holds something, whatever the case stores
+    if (QLatin1String(c.campo) == QLatin1String("Texto")) t.field("Texto").clear();
+    c.poner(t.field(QString::fromUtf8(c.campo)));
+    t.post();
+    const plat::Field f = t.field(QString::fromUtf8(c.campo));
+    EXPECT_EQ(f.isNull(), c.guardado == nullptr) << c.campo << " " << (c.guardado ? c.guardado : "nada");
+    if (EnServidor() || !c.guardado) continue;
+    QSqlQuery q(plat::Database::Connection(folder));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT \"%1\" FROM \"FECHAS\" ORDER BY rowid DESC LIMIT 1").arg(c.campo)) &&
+                q.next());
+    EXPECT_EQ(q.value(0).toString().toStdString(), std::string(c.guardado)) << c.campo;
+  }
 }
 
 TEST_F(DataTest, FindKeyNearestAndIndexSwitch) {
@@ -1077,6 +1186,48 @@ TEST_F(DataTest, FiltersSelectRowsAndUserTextCannotChangeTheStatement) {
 
 // Another station deletes the last record and adds one: SQLite alone would give the new row
 // the deleted one's id, and an edit or delete of the record on screen would land on it.
+// On a unique index the rows of a null key are many and every other key is one row's: a walk over
+// pages in both directions and deleting row after row from the first meet every row once, in the
+// index's order (null keys first, by the order they were written; then the keys by the Spanish
+// order, case aside).
+TEST_F(DataTest, AUniqueIndexWithNullKeysIsWalkedAndEmptiedInItsOrder) {
+  plat::TableDef d;
+  d.name = "UNICOS";
+  d.fields = {{"Id", FieldType::Integer, 0}, {"Codigo", FieldType::String, 8}};
+  d.indexes = {{"", {"Id"}, plat::ixPrimary | plat::ixUnique},
+               {"Codigo_", {"Codigo"}, plat::ixUnique | plat::ixCaseInsensitive}};
+  plat::Database::CreateTable(folder, d);
+  Table t(folder, "UNICOS");
+  t.open();
+  // Ids 1-100: every third without a code; the others "c<n>" or "C<n>" by n (n = 100 - id, so
+  // that the codes' order runs against the ids').
+  QList<int> nulos, conCodigo;
+  for (int id = 1; id <= 100; ++id) {
+    t.append();
+    t.field("Id").setInteger(id);
+    if (id % 3 == 0) {
+      nulos << id;
+    } else {
+      const int n = 100 - id;
+      t.field("Codigo").setString(QStringLiteral("%1%2").arg(n % 2 ? "c" : "C").arg(n, 3, 10, QLatin1Char('0')));
+      conCodigo.prepend(id);
+    }
+    t.post();
+  }
+  const QList<int> esperado = nulos + conCodigo;
+  t.setIndexName("Codigo_");
+  QList<int> adelante, atras, borrados;
+  for (t.first(); !t.eof(); t.next()) adelante << int(t.field("Id").asInteger());
+  for (t.last(); !t.bof(); t.prior()) atras.prepend(int(t.field("Id").asInteger()));
+  EXPECT_EQ(adelante, esperado);
+  EXPECT_EQ(atras, esperado);
+  for (t.first(); !t.isEmpty();) {
+    borrados << int(t.field("Id").asInteger());
+    t.deleteRecord();
+  }
+  EXPECT_EQ(borrados, esperado);
+}
+
 TEST_F(DataTest, ARecordDeletedUnderTheCursorIsNeverAnotherOne) {
   Table mine(folder, "TBCLIENT"), other(folder, "TBCLIENT");
   mine.open();
@@ -1848,6 +1999,25 @@ TEST(SpanishOrder, FoldsCaseAndAccentsAndPutsEnyeAfterN) {
                         {"nz", "ña", -1},  {"ñ", "o", -1},      {"Z", "a", 1},     {"abc", "ab", 1},
                         {"é", "f", -1},    {"Peña", "PENA", 1}, {"1", "A", -1},    {"", "a", -1},
                         {"ÁRBOL", "arbol", 0}};
+  for (const Case &c : cases) {
+    const int r = plat::data::CompareSpanish(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+  }
+}
+
+// Keys of an index share long beginnings; the order is still decided by the first character that
+// differs, also when the first byte that differs is inside a character of two bytes (à is C3 A0,
+// Ñ is C3 91: byte by byte A0 comes after 91, as a letter a comes before n).
+TEST(SpanishOrder, DecidesOnTheFirstDifferentCharacterAfterALongEqualBeginning) {
+  struct Case {
+    const char *a, *b;
+    int sign;
+  };
+  const Case cases[] = {{"B0000000021", "B0000000019", 1},   {"P0000007", "P0000007", 0},
+                        {"aaaaaaaaà", "aaaaaaaaÑ", -1},      {"aaaaaaaaÑ", "aaaaaaaan", 1},
+                        {"aaaaaaaaá", "aaaaaaaaA", 0},       {"documento ñandú", "documento nandu", 1},
+                        {"Canción de cuna 1", "CANCION DE CUNA 2", -1}, {"aaaaaaaaaaaaaaaaé", "aaaaaaaaaaaaaaaaE", 0},
+                        {"aaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaá", -1},  {"pingüino ártico", "PINGUINO ARTICO", 0}};
   for (const Case &c : cases) {
     const int r = plat::data::CompareSpanish(QString::fromUtf8(c.a), QString::fromUtf8(c.b));
     EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;

@@ -14,8 +14,10 @@
 #include <QSet>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/data/espera.h"
 #include "platform/data/internal.h"
@@ -173,6 +175,7 @@ void LiteStatement::fail(const QString &table) {
   if (stmt_) {
     sqlite3_reset(stmt_);
     held_.clear();
+    plain_.clear();
   }
   throw DataError(ClassifySql(QString::number(code), text),
                   text.isEmpty() ? QStringLiteral("error de base de datos") : text, table);
@@ -191,6 +194,8 @@ void LiteStatement::bind(int position, const QVariant &v) {
         const QString *s = static_cast<const QString *>(v.constData());
         if (s->isNull()) {
           rc = sqlite3_bind_null(stmt_, position);
+        } else if (const char *ascii = plainText(*s)) {
+          rc = sqlite3_bind_text(stmt_, position, ascii, int(s->size()), SQLITE_STATIC);
         } else {
           held_.push_back(s->toUtf8());
           rc = sqlite3_bind_text(stmt_, position, held_.back().constData(), int(held_.back().size()),
@@ -262,11 +267,35 @@ void LiteStatement::bind(int position, const QVariant &v) {
   if (rc != SQLITE_OK) fail(QString());
 }
 
+// Most texts a save binds are plain ASCII (codes, numbers, dates, statuses): their UTF-8 is their
+// UTF-16 units narrowed, written one after another into one buffer reserved for every text of the
+// run, instead of an array of its own for each. Null when the text has any other character.
+const char *LiteStatement::plainText(const QString &s) {
+  const size_t at = plain_.size(), n = size_t(s.size());
+  if (at + n > plain_.capacity()) return nullptr;  // never moved: bound texts point into it
+  const char16_t *u = reinterpret_cast<const char16_t *>(s.utf16());
+  plain_.resize(at + n);
+  char *out = plain_.data() + at;
+  for (size_t i = 0; i < n; ++i) {
+    if (u[i] >= 0x80) {
+      plain_.resize(at);
+      return nullptr;
+    }
+    out[i] = char(u[i]);
+  }
+  return out;
+}
+
 bool LiteStatement::start(const QVariantList &binds, const QString &table) {
   sqlite3_reset(stmt_);
   held_.clear();
   // Reserved up front: the bound text points into these arrays.
   held_.reserve(size_t(binds.size()));
+  size_t texts = 0;
+  for (const QVariant &v : binds)
+    if (v.typeId() == QMetaType::QString) texts += size_t(static_cast<const QString *>(v.constData())->size());
+  plain_.clear();
+  plain_.reserve(texts);
   const int wanted = sqlite3_bind_parameter_count(stmt_);
   if (wanted != binds.size())
     throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(wanted).arg(binds.size()),
@@ -286,6 +315,7 @@ void LiteStatement::done() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
   held_.clear();
+  plain_.clear();
 }
 
 int LiteStatement::columns() const { return sqlite3_column_count(stmt_); }
@@ -563,9 +593,31 @@ inline uint NextCp(const unsigned char *&p, const unsigned char *e) {
   return cp;
 }
 
+// Keys of one index mostly share their first bytes (a document's number, a product's code): equal
+// bytes are equal characters, so they are passed over a word at a time, and the comparison starts
+// at the character the first different byte belongs to. A byte that continues a character never
+// begins one, even in a text that is not proper UTF-8, so the characters before it match as the
+// walk from the start would have matched them.
+size_t EqualPrefix(const unsigned char *a, int la, const unsigned char *b, int lb) {
+  const size_t n = size_t(std::min(la, lb));
+  size_t k = 0;
+  for (quint64 x, y; k + 8 <= n; k += 8) {
+    std::memcpy(&x, a + k, 8);
+    std::memcpy(&y, b + k, 8);
+    if (x != y) break;
+  }
+  while (k < n && a[k] == b[k]) ++k;
+  auto continues = [](const unsigned char *p, int l, size_t i) { return i < size_t(l) && (p[i] & 0xC0) == 0x80; };
+  while (k > 0 && (continues(a, la, k) || continues(b, lb, k))) --k;
+  return k;
+}
+
 int CompareUtf8(int la, const void *a, int lb, const void *b) {
   auto pa = static_cast<const unsigned char *>(a), ea = pa + la;
   auto pb = static_cast<const unsigned char *>(b), eb = pb + lb;
+  const size_t same = EqualPrefix(pa, la, pb, lb);
+  pa += same;
+  pb += same;
   while (pa < ea && pb < eb) {
     const uint ca = *pa, cb = *pb;
     if (ca < 0x80 && cb < 0x80) {  // the common case: plain ASCII

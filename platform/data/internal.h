@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -221,10 +222,12 @@ class LiteStatement : public Statement {
 
  private:
   void bind(int position, const QVariant &v);
+  const char *plainText(const QString &s);
   [[noreturn]] void fail(const QString &table);
   sqlite3 *db_;
   sqlite3_stmt *stmt_ = nullptr;
   std::vector<QByteArray> held_;  // text bound without a copy lives here until the next run
+  std::string plain_;             // and the run's plain ASCII texts, one after another
 };
 
 // Runs a statement and resets it when it goes out of scope.
@@ -367,9 +370,17 @@ class ServerStatement : public Statement {
   bool unprepared();
   // The values in the form the client library sends them.
   struct Values {
-    std::vector<QByteArray> texts;
+    std::vector<QByteArray> texts;  // the texts of their own (blobs, dates, other characters)
+    std::vector<char> plain;        // numbers and plain ASCII texts, one after another, never moved
     std::vector<const char *> values;
     std::vector<int> lengths, formats;
+    QByteArrayView value(size_t i) const { return QByteArrayView(values[i], lengths[i]); }
+    // Moved, never copied: the values point into the buffers of the row that made them.
+    Values() = default;
+    Values(Values &&) noexcept = default;
+    Values &operator=(Values &&) noexcept = default;
+    Values(const Values &) = delete;
+    Values &operator=(const Values &) = delete;
   };
   Values values(const QVariantList &binds) const;
   int sendOn(pg_conn *c, const Values &v) const;  // queued in the pipeline, not waited for

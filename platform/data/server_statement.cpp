@@ -570,9 +570,54 @@ ServerStatement::Values ServerStatement::values(const QVariantList &binds) const
   out.values.assign(size_t(binds.size()), nullptr);
   out.lengths.assign(size_t(binds.size()), 0);
   out.formats.assign(size_t(binds.size()), 0);
+  // A row's numbers and plain texts (most of what a save sends) are written into one buffer
+  // reserved for all of them, instead of an array each; each ends in a zero byte, as the client
+  // library reads a text up to it.
+  constexpr size_t kNumberRoom = 32;
+  size_t room = 0;
+  for (const QVariant &v : binds) {
+    const int tid = v.typeId();
+    if (tid == QMetaType::QString) room += size_t(static_cast<const QString *>(v.constData())->size()) + 1;
+    else if (tid == QMetaType::Double || tid == QMetaType::Float || tid == QMetaType::LongLong || tid == QMetaType::Int)
+      room += kNumberRoom;
+  }
+  out.plain.reserve(room);
+  auto place = [&](size_t i, size_t at) {
+    out.values[i] = out.plain.data() + at;
+    out.lengths[i] = int(out.plain.size() - at);
+    out.plain.push_back('\0');
+  };
   for (int i = 0; i < binds.size(); ++i) {
     const QVariant &v = binds[i];
     if (v.isNull()) continue;
+    const size_t at = out.plain.size();
+    auto number = [&](auto x) {
+      out.plain.resize(at + kNumberRoom);
+      const std::to_chars_result r = std::to_chars(out.plain.data() + at, out.plain.data() + at + kNumberRoom, x);
+      out.plain.resize(size_t(r.ptr - out.plain.data()));
+      place(size_t(i), at);
+    };
+    // A real number goes as the shortest text that reads back as the same number: the server's
+    // reading gives it to the last bit, and writing it is a small fraction of writing 17 digits.
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+      number(v.toDouble());
+      continue;
+    }
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {  // row ids, orders, warehouses
+      number(v.toLongLong());
+      continue;
+    }
+    if (v.typeId() == QMetaType::QString) {
+      const QString &s = *static_cast<const QString *>(v.constData());
+      if (s.isNull()) continue;  // goes as null, as the embedded engine binds it
+      const char16_t *u = reinterpret_cast<const char16_t *>(s.utf16());
+      const size_t n = size_t(s.size());
+      if (std::all_of(u, u + n, [](char16_t c) { return c < 0x80; })) {
+        out.plain.insert(out.plain.end(), u, u + n);
+        place(size_t(i), at);
+        continue;
+      }
+    }
     QByteArray &t = out.texts[size_t(i)];
     switch (v.typeId()) {
       case QMetaType::QByteArray:
@@ -580,15 +625,6 @@ ServerStatement::Values ServerStatement::values(const QVariantList &binds) const
         out.formats[size_t(i)] = 1;
         break;
       case QMetaType::Bool: t = v.toBool() ? "1" : "0"; break;
-      case QMetaType::Double:
-      case QMetaType::Float: {
-        // The shortest text that reads back as the same number: the server's reading gives it
-        // to the last bit, and writing it is a small fraction of writing 17 digits.
-        char text[32];
-        const std::to_chars_result r = std::to_chars(text, text + sizeof text, v.toDouble());
-        t = QByteArray(text, int(r.ptr - text));
-        break;
-      }
       case QMetaType::QDate: t = v.toDate().toString(Qt::ISODate).toUtf8(); break;
       case QMetaType::QTime: t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8(); break;
       case QMetaType::QDateTime: t = v.toDateTime().toString(Qt::ISODateWithMs).toUtf8(); break;
@@ -703,7 +739,7 @@ bool ServerStatement::queue(const QVariantList &binds, const QString &table, int
     // A row changed twice goes in two statements, the second after the first.
     const bool again = kind == ServerConnection::Sent::OneRow &&
                        std::any_of(waiting_.begin(), waiting_.end(), [&](const Values &w) {
-                         return w.texts.back() == v.texts.back();
+                         return w.value(w.values.size() - 1) == v.value(v.values.size() - 1);
                        });
     if (conn_->waiting != this || waitingTable_ != table || again) SendWaiting(*conn_, c);
     conn_->waiting = this;

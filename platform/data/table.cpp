@@ -1,7 +1,9 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,7 @@ struct Row {
 class FieldNames {
  public:
   void build(const QList<FieldDef> &fields) {
+    remembered_.fill(Remembered{});
     names_.clear();
     utf8_.clear();
     size_t n = 16;
@@ -59,6 +62,19 @@ class FieldNames {
       if (utf8_[size_t(p)] == utf8) return p;
     }
   }
+  // A save names some forty fields of each row it writes, each by a literal: the literal's address
+  // leads to its position without hashing its bytes, once the bytes there are the name's.
+  int findTerminated(const char *name) const {
+    // Literals lie a few bytes apart: the address is spread over the slots by a multiplication.
+    Remembered &r = remembered_[size_t((quint64(reinterpret_cast<quintptr>(name)) * 0x9E3779B97F4A7C15ull) >> 56)];
+    if (r.name == name && r.position >= 0) {
+      const std::string &u = utf8_[size_t(r.position)];
+      if (std::strncmp(name, u.data(), u.size()) == 0 && name[u.size()] == '\0') return r.position;
+    }
+    const int p = find(std::string_view(name));
+    if (p >= 0) r = {name, p};
+    return p;
+  }
   int find(const QString &name) const {
     if (slots_.empty()) return -1;
     const size_t mask = slots_.size() - 1;
@@ -85,6 +101,11 @@ class FieldNames {
       h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
     return h ^ (h >> 15);
   }
+  struct Remembered {
+    const char *name = nullptr;
+    int position = -1;
+  };
+  mutable std::array<Remembered, 256> remembered_;  // by the top 8 bits of the spread address
   std::vector<QString> names_;
   std::vector<int> slots_;
   std::vector<std::string> utf8_;
@@ -175,13 +196,15 @@ QString StoredDate(const QDate &d, const QTime *t = nullptr) {
     const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
     return t ? date + QLatin1Char(' ') + t->toString(QStringLiteral("HH:mm:ss")) : date;
   }
+  int year = 0, month = 0, day = 0;
+  d.getDate(&year, &month, &day);  // one conversion of the day's number, not one per part
   QString s(t ? 19 : 10, Qt::Uninitialized);
   char16_t *p = reinterpret_cast<char16_t *>(s.data());
-  PutDigits(p, d.year(), 4);
+  PutDigits(p, year, 4);
   *p++ = u'-';
-  PutDigits(p, d.month(), 2);
+  PutDigits(p, month, 2);
   *p++ = u'-';
-  PutDigits(p, d.day(), 2);
+  PutDigits(p, day, 2);
   if (t) {
     *p++ = u' ';
     PutDigits(p, t->hour(), 2);
@@ -623,10 +646,15 @@ struct Table::Impl {
   // on the key and the row id), then the rows of the following keys (it seeks on the first key
   // column). Collated row values cannot seek, hence the split. Nulls sort first ascending.
   std::vector<Row> fetchAfter(const Row &r, bool forward, int limit) {
-    Sql group;
-    for (int i = 0; i < keyExpr.size(); ++i) eq(group, i, r.v[keyPos[i]]);
-    group.add(rowIdCol + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?")), {r.id});
-    std::vector<Row> rows = fetch(group, forward, limit);
+    std::vector<Row> rows;
+    // On a unique index a key with no null value is no other row's: its group is the row alone,
+    // and the next rows are those of the following keys (a save's delete, a walk's next page).
+    if (!uniqueWholeKey(r)) {
+      Sql group;
+      for (int i = 0; i < keyExpr.size(); ++i) eq(group, i, r.v[keyPos[i]]);
+      group.add(rowIdCol + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?")), {r.id});
+      rows = fetch(group, forward, limit);
+    }
     if (keyExpr.isEmpty() || int(rows.size()) >= limit) return rows;
 
     const bool asc = colAsc(forward);
@@ -656,6 +684,15 @@ struct Table::Impl {
       if (int(rows.size()) < limit) more(QStringLiteral("%1 IS NULL").arg(keyExpr[0]), {});
     }
     return rows;
+  }
+
+  bool uniqueWholeKey(const Row &r) const {
+    if (indexPos < 0 || keyPos.isEmpty()) return false;
+    const IndexDef &ix = def.indexes[indexPos];
+    if (!ix.name.isEmpty() && !(ix.options & (ixPrimary | ixUnique))) return false;
+    for (int p : keyPos)
+      if (r.v[p].isNull()) return false;
+    return true;
   }
 
   // Rows whose first n key columns are >= (forward) or <= (backward) the values.
@@ -1380,6 +1417,7 @@ Field Table::field(const QString &name) {
 }
 
 int Table::fieldIndexUtf8(std::string_view name) const { return d_->byName.find(name); }
+int Table::fieldIndexUtf8(const char *name) const { return d_->byName.findTerminated(name); }
 
 Field Table::field(int position) {
   d_->requireOpen();
@@ -1797,10 +1835,31 @@ void Field::setFloat(double v) {
 }
 void Field::setInteger(qint64 v) { t_->d_->setField(pos_, v); }
 void Field::setBoolean(bool v) { t_->d_->setField(pos_, v); }
-void Field::setDate(const QDate &v) { t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant()); }
-void Field::setTime(const QTime &v) { t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant()); }
-void Field::setDateTime(const QDateTime &v) { t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant()); }
+// Every record a save writes is stamped with its moment and most carry its date: into a field of
+// their own type they are stored as the conversion would store them, without going through it.
+void Field::setDate(const QDate &v) {
+  t_->d_->requireOpen();
+  if (!v.isValid() || t_->d_->def.fields[pos_].type != FieldType::Date)
+    return t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant());
+  t_->d_->setStored(pos_, StoredDate(v));
+}
+void Field::setTime(const QTime &v) {
+  t_->d_->requireOpen();
+  if (!v.isValid() || t_->d_->def.fields[pos_].type != FieldType::Time)
+    return t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant());
+  t_->d_->setStored(pos_, StoredTime(v));
+}
+void Field::setDateTime(const QDateTime &v) {
+  t_->d_->requireOpen();
+  const FieldType type = t_->d_->def.fields[pos_].type;
+  if (!v.isValid() || (type != FieldType::DateTime && type != FieldType::Date && type != FieldType::Time))
+    return t_->d_->setField(pos_, v.isValid() ? QVariant(v) : QVariant());
+  const QTime t = v.time();
+  t_->d_->setStored(pos_, type == FieldType::Date   ? StoredDate(v.date())
+                          : type == FieldType::Time ? StoredTime(t)
+                                                    : StoredDate(v.date(), &t));
+}
 void Field::setBlob(const QByteArray &v) { t_->d_->setField(pos_, v); }
-void Field::clear() { t_->d_->setField(pos_, QVariant()); }
+void Field::clear() { t_->d_->setStored(pos_, QVariant()); }
 
 }  // namespace plat
