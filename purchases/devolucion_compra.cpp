@@ -141,24 +141,25 @@ int TDevolucionCompra::OpcionesFormaPago() const {
   return mascara;
 }
 
-void TDevolucionCompra::TomarParteOrigen() {
-  DescuentoTecleado = FleteTecleado = false;
-  if (const std::optional<TFigurasDocumento> p = ParteOrigen()) {
-    Descuento = p->Descuento;
-    Flete = p->Flete;
-    return;
-  }
+TFigurasDocumento TDevolucionCompra::ParteDeDescuentoYFlete() {
+  if (const std::optional<TFigurasDocumento> p = ParteOrigen()) return *p;
   const double items = TotalItems();
   if (!OrigenDevuelto.Cargado) {
-    Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen);
-    Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen);
-    return;
+    TFigurasDocumento p;
+    p.Descuento = ParteDevueltaDeLosItems(DescuentoOrigen, items, TotalItemsOrigen);
+    p.Flete = ParteDevueltaDeLosItems(FleteOrigen, items, TotalItemsOrigen);
+    return p;
   }
   // Lines that are not parts of the source's weigh by their goods, after those of the earlier
   // returns that took their shares.
   TFigurasDevueltas bienes;
   bienes.Total = items;
-  const TFigurasDocumento p = OrigenDevuelto.ParteTecleada(bienes);
+  return OrigenDevuelto.ParteTecleada(bienes);
+}
+
+void TDevolucionCompra::TomarParteOrigen() {
+  DescuentoTecleado = FleteTecleado = false;
+  const TFigurasDocumento p = ParteDeDescuentoYFlete();
   Descuento = p.Descuento;
   Flete = p.Flete;
 }
@@ -246,6 +247,10 @@ void TDevolucionCompra::AceptarFormaPago(const TFormaPago &pago, const TDesglose
   if (DocumentoCargado && !SinCobro()) {
     FijarTopes(RedondearDosDecimales(desglose.F1.TotalOperacion));
     ComprobarTopes(pago);
+    // Its units were paid their share of the source's discount and freight, and no more.
+    const TFigurasDocumento parte = ParteDeDescuentoYFlete();
+    ComprobarDescuentoDevuelto(desglose.F1.Descuento, parte.Descuento);
+    ComprobarFleteDevuelto(desglose.F1.Flete, parte.Flete);
   }
   TCompras::AceptarFormaPago(pago, desglose);
   NumeroNotaDebito = pago.DocumentoDevuelto;

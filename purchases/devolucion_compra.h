@@ -56,6 +56,10 @@ class TDevolucionCompra : public TCompraFiscal {
   // today.
   bool RetencionEnPago() const override { return ProponePartes(); }
   bool ProponePartes() const override { return DocumentoCargado && !SinCobro(); }
+  // The source's discount and freight by the share of its goods returned: the least discount and
+  // the most freight the return may take (ETarsel 2574 / 2575 beyond them, at their boxes and at
+  // the save).
+  TFigurasDocumento ParteDeDescuentoYFlete();
   // The source is a delivery note: nothing was paid, and nothing comes back in money.
   bool SinCobro() const override;
   // The receipt number of the debit note.

@@ -777,8 +777,8 @@ TEST_F(DevolucionCompraPagada, ARetentionAboveWhatWasWithheldIsRefusedWithItsBou
 // / 232 = 3.48 of retention and 112.52 in cash. Typed over it:
 //   - a discount of 50.00: 50.00 + 16 % = 58.00, retention 6.96 x 58 / 232 = 1.74, cash 56.26
 //     (the 3.48 kept as it was is above the 1.74 the return may take back: 2570);
-//   - a freight of 10.00: 110.00 + 16 % = 127.60, retention 6.96 x 127.60 / 232 = 3.828, 3.83,
-//     cash 123.77;
+//   - a discount of 10.00: 90.00 + 16 % = 104.40, retention 6.96 x 104.40 / 232 = 3.132, 3.13,
+//     cash 101.27 (a freight typed could only lower it: above its share, none here, it is refused);
 //   - a retention of 1.00 typed, then the discount of 50.00: the 1.00 stays, cash 57.00.
 struct CasoRetencionTecleada {
   const char *nombre;
@@ -831,7 +831,7 @@ TEST_P(RetencionDeDevolucionCompra, FollowsTheTotalTypedInItsDialogAsItsShareOfW
 INSTANTIATE_TEST_SUITE_P(
     Tecleado, RetencionDeDevolucionCompra,
     ::testing::Values(CasoRetencionTecleada{"Descuento", 50, 0, -1, 58, 1.74, 56.26},
-                      CasoRetencionTecleada{"Flete", 0, 10, -1, 127.60, 3.83, 123.77},
+                      CasoRetencionTecleada{"DescuentoMenor", 10, 0, -1, 104.40, 3.13, 101.27},
                       CasoRetencionTecleada{"RetencionTecleadaYDescuento", 50, 0, 1, 58, 1, 57}),
     [](const ::testing::TestParamInfo<CasoRetencionTecleada> &i) { return std::string(i.param.nombre); });
 

@@ -15,6 +15,7 @@
 
 #include "core/base/contexto.h"
 #include "core/base/excepciones.h"
+#include "core/base/formato_numerico.h"
 #include "purchases/auxiliares_test.h"
 #include "purchases/documentos_compra_prueba_test.h"
 #include "purchases/devolucion_compra.h"
@@ -492,3 +493,81 @@ INSTANTIATE_TEST_SUITE_P(Compras, DevolucionCompraPorPartes, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<CasoDevolucionPartes> &i) { return std::string(i.param.nombre); });
 
 }  // namespace
+
+// A purchase return's discount below its share of the source's, or its freight above its share,
+// would give back more than its units cost: it is refused at its box naming the share, the
+// figures staying as proposed, and at the save when it reaches the return without its box,
+// nothing written. 3 x 100.00 at 16 % with 10.00 off and 5.00 of freight; one unit back takes
+// 10.00 x 100 / 300 = 3.33 of the discount and 1.67 of the freight: a discount of 3.32, 0 or 1 %
+// (3.00) is refused with 2574 naming 3.33, a freight of 1.68 or 2 % (2.00) with 2575 naming 1.67;
+// a discount of 3.34 and a freight of 1.66 or 1 % (1.00) give back less and are taken.
+TEST_F(DevolucionCompraEnCualquierOrden, ADiscountBelowItsShareOrAFreightAboveItIsRefusedAtItsBoxAndAtTheSave) {
+  {
+    auto f = Nuevo<TFacturaCompra>("PR4");
+    f->AsignarNumeroProveedor("TOPE-1");
+    tarsel_test::LineaCompra(*f, "P1", 3, 100);
+    f->Descuento = 10;
+    f->Flete = 5;
+    Pagar(*f, true);
+    ASSERT_EQ(Registrar(*f), 0);
+  }
+  enum class Caja { Descuento, PorcDescuento, Flete, PorcFlete };
+  const struct {
+    Caja caja;
+    double valor;
+    int mensaje;
+  } casos[] = {{Caja::Descuento, 3.32, 2574}, {Caja::Descuento, 0, 2574},   {Caja::PorcDescuento, 1, 2574},
+               {Caja::Flete, 1.68, 2575},     {Caja::PorcFlete, 2, 2575},    {Caja::PorcFlete, 1, 0},
+               {Caja::Descuento, 3.34, 0},    {Caja::Flete, 1.66, 0}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 en %2").arg(c.valor).arg(static_cast<int>(c.caja)).toStdString());
+    auto d = Nuevo<TDevolucionCompra>(QString());
+    d->DocumentoDeCarga = "TOPE-1";
+    d->TipoDocumentoDeCarga = FCM;
+    d->IDProveedorDeCarga = "PR4";
+    ASSERT_TRUE(d->CargarDocumento());
+    d->Lineas[0].AsignarCantidad(1);
+    d->Validar();
+    TFormaDePagoCompra f;
+    TDesgloseOperacion desglose = tarsel_test::AbrirFormaPagoCompra(*d, f);
+    ASSERT_DOUBLE_EQ(f.SegundoDescuento, 3.33);
+    ASSERT_DOUBLE_EQ(f.Flete, 1.67);
+    int mensaje = 0;
+    QString texto;
+    try {
+      switch (c.caja) {
+        case Caja::Descuento: f.AsignarSegundoDescuento(c.valor); break;
+        case Caja::PorcDescuento: f.AsignarPorcSegundoDescuento(c.valor); break;
+        case Caja::Flete: f.AsignarFlete(c.valor); break;
+        case Caja::PorcFlete: f.AsignarPorcFlete(c.valor); break;
+      }
+    } catch (const ETarsel &e) {
+      mensaje = e.Numero();
+      texto = e.Texto();
+    }
+    EXPECT_EQ(mensaje, c.mensaje);
+    if (c.mensaje == 0) continue;
+    const bool descuento = c.mensaje == 2574;
+    EXPECT_TRUE(texto.contains(MontoConMiles(descuento ? 3.33 : 1.67))) << texto.toStdString();
+    EXPECT_DOUBLE_EQ(f.SegundoDescuento, 3.33);
+    EXPECT_DOUBLE_EQ(f.Flete, 1.67);
+    // Set without its box, it is refused at the save.
+    const double valor = c.caja == Caja::PorcDescuento ? 3.00 : c.caja == Caja::PorcFlete ? 2.00 : c.valor;
+    d->DialogoFormaPago = [descuento, valor](TCompras &doc) {
+      TFormaDePagoCompra p;
+      TDesgloseOperacion g = tarsel_test::AbrirFormaPagoCompra(doc, p);
+      if (descuento) p.SegundoDescuento = valor;
+      else p.Flete = valor;
+      p.Recalcular(true);
+      p.Credito = p.TotalOperacion;
+      p.Efectivo = p.Cheque = p.Tarjeta = p.Retencion = 0;
+      p.DocumentoDevolucion = "NT-1";
+      p.Registrar();
+      p.ObtenerDesglose(g);
+      AplicarFormaPagoCompra(doc, p.ObtenerFormaPago(), g);
+      return true;
+    };
+    EXPECT_EQ(Registrar(*d), c.mensaje);
+    EXPECT_EQ(Num("SELECT COUNT(*) FROM TRCMPS WHERE \"Tipo documento\" = 'DVC'"), 0);
+  }
+}

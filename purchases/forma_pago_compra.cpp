@@ -125,9 +125,20 @@ void TFormaDePagoCompra::ActualizarVuelto() {
   Vuelto = VueltoCabeEnEfectivo(v, Efectivo) ? v : (Efectivo > 0 ? Efectivo : 0);
 }
 
+void TFormaDePagoCompra::ComprobarDesglose(bool descuento, bool porcentaje, double valor) const {
+  // A percent is its amount of the goods, rounded once as the box that takes it rounds it; a
+  // discount of all the goods or more is none.
+  double monto = valor;
+  if (porcentaje)
+    monto = valor > 0 && (!descuento || valor < 100) ? RedondearDosDecimales(static_cast<LD>(TotalItems) * valor * 0.01L) : 0;
+  if (descuento) ComprobarDescuentoDevuelto(monto, MinimoDescuento);
+  else ComprobarFleteDevuelto(monto, MaximoFlete);
+}
+
 void TFormaDePagoCompra::AsignarSegundoDescuento(double monto) {
   // No amount at all is refused, not taken for no discount: the totals stay as they were.
   ComprobarPartePago(QStringLiteral("Descuento"), monto);
+  ComprobarDesglose(true, false, monto);
   if (monto > 0 && TotalItems > 0 && static_cast<LD>(TotalItems) + Flete - monto > 0) {
     SegundoDescuento = monto;
     PorcSegundoDescuento = static_cast<double>(static_cast<LD>(monto) / TotalItems * 100);
@@ -140,6 +151,7 @@ void TFormaDePagoCompra::AsignarSegundoDescuento(double monto) {
 
 void TFormaDePagoCompra::AsignarPorcSegundoDescuento(double porcentaje) {
   ComprobarPartePago(QStringLiteral("Descuento"), porcentaje);
+  ComprobarDesglose(true, true, porcentaje);
   if (porcentaje <= 0 || porcentaje >= 100) {
     SegundoDescuento = PorcSegundoDescuento = 0;
   } else {
@@ -156,6 +168,7 @@ void TFormaDePagoCompra::AsignarFlete(double monto) {
   // A freight is an amount paid for the goods' carriage: below zero or beyond what a drawer
   // holds, it is refused, and the totals stay as they were.
   ComprobarPartePago(QStringLiteral("Flete"), monto);
+  ComprobarDesglose(false, false, monto);
   if (TotalItems > 0) {
     Flete = monto;
     PorcFlete = static_cast<double>(static_cast<LD>(monto) / TotalItems * 100);
@@ -171,6 +184,7 @@ void TFormaDePagoCompra::AsignarPorcFlete(double porcentaje) {
   if (porcentaje > 0) {
     const double flete = RedondearDosDecimales(static_cast<LD>(TotalItems) * porcentaje * 0.01L);
     ComprobarPartePago(QStringLiteral("Flete"), flete);
+    ComprobarDesglose(false, true, porcentaje);
     PorcFlete = porcentaje;
     Flete = flete;
   } else {

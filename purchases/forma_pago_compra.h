@@ -92,6 +92,13 @@ class TFormaDePagoCompra {
   // The person typed the second discount, the freight (their boxes, amount or percent), even to
   // what was proposed: the breakdown hands it over (ObtenerDesglose), and a return keeps the mark.
   bool DescuentoTecleado = false, FleteTecleado = false;
+  // A return's bounds on its second discount and its freight: its units were paid their share of
+  // the source's, so its discount is never less than that share and its freight never more
+  // (ETarsel 2574 / 2575 at their boxes, the figures as they were); below 0, none.
+  double MinimoDescuento = -1, MaximoFlete = -1;
+  // ETarsel 2574 / 2575 when `valor` typed as the discount (else the freight), as an amount or a
+  // percent of the goods, would take it beyond MinimoDescuento or MaximoFlete.
+  void ComprobarDesglose(bool descuento, bool porcentaje, double valor) const;
   QString NumeroCheque, NumeroTarjeta, CodigoTarjeta, DocumentoDevolucion, Nota;
   // The credit terms and the emission date (whole days).
   QDate Emision, Vence;

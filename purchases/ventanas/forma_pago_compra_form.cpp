@@ -196,6 +196,15 @@ TFormaDePagoCompraForm::TFormaDePagoCompraForm(QWidget *owner) : QDialog(owner) 
                                      {ECredito, "Crédito"}, {ESegundoDescuento, "Descuento"},
                                      {EPorcSegundoDescuento, "Descuento"}, {EFlete, "Flete"}, {EPorcFlete, "Flete"}})
     ComprobarComoPartePago(caja, QString::fromUtf8(nombre));
+  // A return's discount below its share, or its freight above it, is refused at its box too.
+  for (const auto &[caja, descuento, porcentaje] :
+       {std::tuple{ESegundoDescuento, true, false}, {EPorcSegundoDescuento, true, true}, {EFlete, false, false},
+        {EPorcFlete, false, true}})
+    caja->ComprobarSalida = [this, caja = caja, descuento = descuento, porcentaje = porcentaje,
+                             parte = caja->ComprobarSalida](double v) {
+      if (parte) parte(v);
+      if (caja->property("marca").toBool() || caja->Modificado()) calculo_.ComprobarDesglose(descuento, porcentaje, v);
+    };
   // A retention above the total is refused in its box, where it is corrected.
   ComprobarComoRetencion(ERetencion, [this] { return calculo_.TotalOperacion; });
   Colocar();
@@ -259,6 +268,10 @@ void TFormaDePagoCompraForm::FijarMaximoEfectivo(double v) { calculo_.MaximoEfec
 void TFormaDePagoCompraForm::FijarMaximoCheque(double v) { calculo_.MaximoCheque = v; }
 void TFormaDePagoCompraForm::FijarMaximoCredito(double v) { calculo_.MaximoCredito = v; }
 void TFormaDePagoCompraForm::FijarMaximoRetencion(double v) { calculo_.MaximoRetencion = v; }
+void TFormaDePagoCompraForm::FijarDesgloseDevuelto(double minimoDescuento, double maximoFlete) {
+  calculo_.MinimoDescuento = minimoDescuento;
+  calculo_.MaximoFlete = maximoFlete;
+}
 
 void TFormaDePagoCompraForm::Preparar(std::uint32_t opciones, const TFormaPago &pago,
                                       const TDesgloseOperacion &desglose) {

@@ -52,6 +52,8 @@ class TFormaDePagoCompraForm : public QDialog {
   void FijarMaximoCheque(double v);
   void FijarMaximoCredito(double v);
   void FijarMaximoRetencion(double v);
+  // A return's least discount and most freight (its share of its source's).
+  void FijarDesgloseDevuelto(double minimoDescuento, double maximoFlete);
   // The document moves no money: registered without payment rows.
   void FijarSinCobro(bool v) { calculo_.SinCobro = v; }
   // The document proposed every part (a return): the retention stays as proposed.

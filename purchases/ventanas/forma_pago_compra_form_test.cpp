@@ -397,4 +397,49 @@ TEST(FormaDePagoCompraForm, APercentBoxPassedThroughWithTabLeavesTheTypedAmountA
   }
 }
 
+// A return's dialog holds its discount at least at its share of the source's (3.33) and its
+// freight at most at its share (1.67): a discount of 3.32 or 3 % of 100.00 (3.00) is refused as
+// its box is left, with 2574, a freight of 1.68 or 2 % (2.00) with 2575; the box keeps the focus
+// and the figures stay as they were. A discount of 3.34 is taken.
+TEST(FormaDePagoCompraForm, AReturnsDiscountBelowItsShareOrFreightAboveItIsRefusedAtItsBox) {
+  const struct {
+    const char *caja, *texto;
+    int mensaje;
+  } casos[] = {{"ESegundoDescuento", "3.32", 2574}, {"EPorcSegundoDescuento", "3", 2574}, {"EFlete", "1.68", 2575},
+               {"EPorcFlete", "2", 2575},           {"ESegundoDescuento", "3.34", 0}};
+  for (const auto &k : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(k.caja), QLatin1String(k.texto)).toStdString());
+    tarsel_test::ScriptedDialogs cajas;
+    TFormaDePagoCompraForm f;
+    f.FijarDesgloseDevuelto(3.33, 1.67);
+    TDesgloseOperacion d = DesgloseDeCien();
+    d.F1.Descuento = 3.33;
+    d.F1.Flete = 1.67;
+    f.Preparar(0x61DFEu, TFormaPago{}, d);
+    ASSERT_TRUE(tarsel_test::ActivarVentana(&f));
+    auto *caja = f.findChild<TRxCalcEdit *>(QLatin1String(k.caja));
+    ASSERT_TRUE(caja);
+    const auto cifras = [&] {
+      TDesgloseOperacion x = d;
+      f.ObtenerDesglose(x);
+      return x.F1;
+    };
+    const double descuento = cifras().Descuento, flete = cifras().Flete;
+    tarsel_test::TeclearSobre(caja, QLatin1String(k.texto));
+    QTest::keyClick(caja, Qt::Key_Tab);
+    QApplication::processEvents();
+    if (k.mensaje == 0) {
+      EXPECT_EQ(cajas.numbers(), QList<int>{});
+      EXPECT_DOUBLE_EQ(cifras().Descuento, 3.34);
+      f.reject();
+      continue;
+    }
+    EXPECT_EQ(cajas.numbers(), QList<int>{k.mensaje});
+    EXPECT_EQ(QApplication::focusWidget(), caja);
+    EXPECT_DOUBLE_EQ(cifras().Descuento, descuento);
+    EXPECT_DOUBLE_EQ(cifras().Flete, flete);
+    f.reject();
+  }
+}
+
 }  // namespace

@@ -38,6 +38,10 @@ void PrepararDocumentoCompra(TCompraForm &v) {
         f.FijarMaximoCheque(d->MaximoCheque());
         f.FijarMaximoCredito(d->MaximoCredito());
         f.FijarMaximoRetencion(d->MaximoRetencion());
+        if (d->ProponePartes()) {
+          const TFigurasDocumento parte = d->ParteDeDescuentoYFlete();
+          f.FijarDesgloseDevuelto(parte.Descuento, parte.Flete);
+        }
         f.FijarSinCobro(d->SinCobro());
         f.FijarPartesPropuestas(d->ProponePartes());
         f.FijarRetencionDeTotal(d->RetencionDeTotal());

@@ -597,10 +597,11 @@ class CargaCompras : public CargaTrasCambios {
   }
   // A discount of 5 and a freight of 3 typed in a dialog whose F9 is refused: handed over with
   // the cash one cent over, or accepted while another station takes a number the save needs.
-  static tarsel_test::TTecleoPagoCompra Abandonado(std::function<void()> otraEstacion) {
+  static tarsel_test::TTecleoPagoCompra Abandonado(std::function<void()> otraEstacion, bool devolucion = false) {
     tarsel_test::TTecleoPagoCompra t;
     t.Descuento = 5;
-    t.Flete = 3;
+    // A return's freight is at most its share of its source's, none here.
+    t.Flete = devolucion ? 0 : 3;
     if (otraEstacion) {
       t.Aceptado = std::move(otraEstacion);
     } else {
@@ -643,7 +644,7 @@ class CargaCompras : public CargaTrasCambios {
   }
   // The second document, loaded and saved; its number, type and header table. Its first F9 is
   // refused and what it typed is abandoned: the dialog hands over a discount of 5, a freight of 3
-  // and a cash one cent over (1024). Then the dialog accepts that discount and freight and the
+  // (none on a return, whose source had none) and a cash one cent over (1024). Then the dialog accepts that discount and freight and the
   // save is refused under the lock, because another station took a number meanwhile: the
   // provider's number of a purchase invoice of an order or a delivery note (1028), which takes the
   // next one, or a return's debit note number (1107), for which the person types another. The
@@ -673,8 +674,9 @@ class CargaCompras : public CargaTrasCambios {
     EXPECT_EQ(c->Lineas.size(), 1);
     const bool nuevoNumero = par == ParCompra::OrdenFactura || par == ParCompra::NotaFactura;
     if (nuevoNumero) c->AsignarNumeroProveedor("F-2");
+    const bool devolucion = par == ParCompra::FacturaDevolucion;
     if (par != ParCompra::NotaPendiente) {
-      PagarConCredito(*c, Abandonado({}));
+      PagarConCredito(*c, Abandonado({}, devolucion));
       EXPECT_EQ(Registrar(*c), 1024);
     }
     if (nuevoNumero) {
@@ -686,10 +688,12 @@ class CargaCompras : public CargaTrasCambios {
       c->AsignarNumeroProveedor("F-3");
     }
     if (par == ParCompra::FacturaDevolucion) {
-      PagarConCredito(*c, Abandonado([this] {
-                        Fila(carpeta, "TRCXP", {{"Documento", "F-1"}, {"Tipo documento", "NDB"},
-                                                {"Proveedor", "PR1"}, {"Orden", 1}});
-                      }));
+      PagarConCredito(*c, Abandonado(
+                              [this] {
+                                Fila(carpeta, "TRCXP", {{"Documento", "F-1"}, {"Tipo documento", "NDB"},
+                                                        {"Proveedor", "PR1"}, {"Orden", 1}});
+                              },
+                              devolucion));
       EXPECT_EQ(Registrar(*c), 1107);
     }
     tarsel_test::TTecleoPagoCompra tecleo;

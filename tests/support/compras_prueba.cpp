@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "documents/partes_devueltas.h"
+#include "purchases/devolucion_compra.h"
 #include "purchases/forma_pago_compra.h"
 
 namespace tarsel_test {
@@ -11,6 +13,12 @@ TDesgloseOperacion AbrirFormaPagoCompra(TCompras &d, TFormaDePagoCompra &f) {
   f.PorcRetencion = d.PorcRetencion;
   f.PartesPropuestas = d.ProponePartes();
   f.RetencionDeTotal = d.RetencionDeTotal();
+  // As the window: a return's discount and freight stay within its share of its source's.
+  if (auto *devolucion = qobject_cast<TDevolucionCompra *>(&d); devolucion != nullptr && devolucion->ProponePartes()) {
+    const TFigurasDocumento parte = devolucion->ParteDeDescuentoYFlete();
+    f.MinimoDescuento = parte.Descuento;
+    f.MaximoFlete = parte.Flete;
+  }
   TDesgloseOperacion desglose = d.Desglose();
   desglose.F1.Reservado = d.PorcImpuestoDesglose();
   f.Preparar(static_cast<std::uint32_t>(d.OpcionesFormaPago()), d.FormaPagoActual(), desglose);
