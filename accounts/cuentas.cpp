@@ -362,16 +362,22 @@ TParteCredito TCuentas::ParteCancelada(const TCuentasDebitos &e, double monto) c
   const long long impuesto = EnCentavos(e.Impuesto);
   long long neto =
       NetoDeParteSucesiva(todo - impuesto, impuesto, todo - EnCentavos(e.Saldo), parte, netoAntes, impuestoAntes);
-  // A note that goes to the book carries no more tax than its document still stands at there (its
-  // taxed goods came back already), as long as the net the document has left can take the rest.
+  // A note that goes to the book keeps within the net and the tax its document still stands at
+  // there, the nearest split to its share that does; never beyond what the document has left
+  // here, so that the parts against it still add up to it where returns of goods taxed otherwise
+  // than their document leave no split within both.
   if (AfectaLibro && Operacion == Clase.Baja && TablaLibros != nullptr && TablaLibros->isOpen()) {
     plat::Table devoluciones;
     TFuenteLibro fuente = FuenteLibro(devoluciones);
     fuente.Numero = e.NumeroDocumento;
     fuente.Tipo = e.TipoDocumento;
     if (const TDocumentoEnLibro d = DocumentoEnLibro(fuente); d.Hallado) {
-      const long long queda = std::max(0LL, EnCentavos(d.EnLibro.Impuesto));
-      neto = std::min(std::max(neto, parte - queda), std::max(neto, todo - impuesto - netoAntes));
+      const long long netoLibro = EnCentavos(d.EnLibro.SinImpuesto);
+      const long long impuestoLibro = EnCentavos(d.EnLibro.Total) - netoLibro;
+      if (parte - impuestoLibro <= netoLibro) neto = std::clamp(neto, parte - impuestoLibro, netoLibro);
+      const long long desde = std::max(0LL, parte - (impuesto - impuestoAntes));
+      const long long hasta = std::min(parte, todo - impuesto - netoAntes);
+      if (desde <= hasta) neto = std::clamp(neto, desde, hasta);
     }
   }
   return {DesdeCentavos(neto), DesdeCentavos(parte - neto)};

@@ -187,11 +187,17 @@ TColumnasLibro PartesDeNota(const TColumnasLibro &documento, double total, doubl
   const TPartesLibro d = Partes(documento);
   TPartesLibro n;
   const double impuesto = Suma(total, -static_cast<LD>(neto));
-  n.Base = Parte(d.Base, neto, documento.SinImpuesto);
+  // A net or a tax beyond what the document stands at (its returns took back goods taxed otherwise
+  // than it) is booked in the columns it stands in, at their measure, never in none.
+  const auto medida = [](double figura, double ahora, double todo) {
+    return ahora > todo && todo > 0 ? DesdeCentavos(ProporcionExacta(EnCentavos(figura), EnCentavos(ahora), EnCentavos(todo)))
+                                    : Parte(figura, ahora, todo);
+  };
+  n.Base = medida(d.Base, neto, documento.SinImpuesto);
   const double fueraDeBase = Suma(neto, -static_cast<LD>(n.Base));
-  n.Exento = Parte(d.Exento, fueraDeBase, Suma(documento.SinImpuesto, -static_cast<LD>(d.Base)));
+  n.Exento = medida(d.Exento, fueraDeBase, Suma(documento.SinImpuesto, -static_cast<LD>(d.Base)));
   n.RestoNeto = Suma(fueraDeBase, -static_cast<LD>(n.Exento));
-  n.Impuesto = Parte(d.Impuesto, impuesto, Suma(documento.Total, -static_cast<LD>(documento.SinImpuesto)));
+  n.Impuesto = medida(d.Impuesto, impuesto, Suma(documento.Total, -static_cast<LD>(documento.SinImpuesto)));
   n.RestoTotal = Suma(impuesto, -static_cast<LD>(n.Impuesto));
   return Columnas(n);
 }
@@ -205,6 +211,15 @@ TColumnasLibro PartesDeDevolucion(const TColumnasLibro &enLibro, const TColumnas
     return enLibro;
   const TPartesLibro s = Partes(enLibro), r = Partes(propias), t = Partes(porDevolver);
   TPartesLibro p;
+  // A booked note that took the share its document owed where the book stood otherwise leaves one
+  // column below nothing and another above: the returns after it take each column at their share
+  // of what was still to come back, so that none takes more of the total than stands.
+  if (s.Base < 0 || s.Exento < 0 || s.RestoNeto < 0 || s.Impuesto < 0 || s.RestoTotal < 0) {
+    for (auto c : {&TPartesLibro::Base, &TPartesLibro::Exento, &TPartesLibro::RestoNeto, &TPartesLibro::Impuesto,
+                   &TPartesLibro::RestoTotal})
+      p.*c = Parte(s.*c, propias.Total, porDevolver.Total);
+    return Columnas(p);
+  }
   p.Base = Parte(s.Base, r.Base, t.Base);
   p.Exento = Parte(s.Exento, r.Exento, t.Exento);
   p.RestoNeto = Parte(s.RestoNeto, r.RestoNeto, t.RestoNeto);
@@ -253,8 +268,12 @@ TDocumentoEnLibro DocumentoEnLibro(const TFuenteLibro &f) {
     d.PorDevolver -= suyas;
     TColumnasLibro enLibro;
     if (!fila(numero, f.TipoDevolucion, enLibro)) return;
-    enLibro.Total = -std::fabs(enLibro.Total);
-    enLibro.SinImpuesto = -std::fabs(enLibro.SinImpuesto);
+    // An older row kept its totals above nothing; a return after a booked note may add to the book
+    // what stands of its document below nothing, its total never.
+    if (enLibro.Total > 0) {
+      enLibro.Total = -enLibro.Total;
+      enLibro.SinImpuesto = -std::fabs(enLibro.SinImpuesto);
+    }
     d.EnLibro += enLibro;
   });
   // The notes entered on it by hand and booked. One the payables keep for several documents

@@ -5,6 +5,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -667,18 +668,40 @@ INSTANTIATE_TEST_SUITE_P(
 //     0.01 (all net: 135.78 of 147.64) and a booked note of 251.37 that completes it: what is
 //     left, 231.17 and 20.20 (not 231.18 and 20.19, its share of the invoice's book row, 413.93 x
 //     251.37 / 450.09), and that split is what its book row books.
+// A booked note keeps within what its document stands at in the book as long as its cumulative
+// share's neighbourhood allows it; where it cannot, its cumulative share holds, and books in the
+// columns its document stands in, never in none. Worked by hand on TA and EA (83.81: net 77.28,
+// tax 6.53, all on credit), the exempt line back first: its note 77.28 x 36.47 / 83.81 = 33.63
+// and 2.84; the book then stands at 40.81 of base and 6.53 of tax, the receivable at 43.65 and
+// 3.69.
+//   - NotaEnLibroSobreSuBase: a booked note of 44.40 would take 77.28 x 80.87 / 83.81 = 74.57 less
+//     33.63 = 40.94, above the 40.81 of base the book stands at; it takes the 40.81 and 3.59 of
+//     tax (within the 3.69 left), so the taxed line back takes the rest, 2.84 and 0.10, and books
+//     the 2.94 of tax that stands.
+//   - NotaEnLibroQueLaCompleta: a booked note of 47.34, all that is owed: what is left, 43.65 and
+//     3.69, all of its net in the base (not 40.81 in the base and 2.84 in no column); the taxed
+//     line back books what stands, and the book nets.
+//   - NotaEnLibroYDosDevoluciones: two TA and an EA (131.15: net 118.09, tax 13.06); the EA back,
+//     its note 118.09 x 36.47 / 131.15 = 32.84 and 3.63; a booked note of the 94.68 owed, 85.25
+//     and 9.43, leaves the book at 3.63 below nothing in the base and as much above in the tax,
+//     nothing in total; each TA back takes its half of each, 1.82 then the 1.81 left, and the book
+//     nets.
 struct PasoParteVenta {
   enum { kDevolucion, kAbono, kNota, kNotaEnLibro } tipo;
   std::vector<DevueltoVenta> devueltas;
   double monto = 0;
   // The net and tax of the part it enters against the invoice; none when its net is below 0.
   double neto = -1, impuesto = 0;
+  // A booked note's net in the base.
+  double base = -1;
 };
 struct CasoParteVenta {
   const char *nombre;
   std::vector<DevueltoVenta> lineas;
   double efectivo;
   std::vector<PasoParteVenta> pasos;
+  // All of it comes back: nothing of it stays in the book.
+  bool devueltaEntera = false;
 };
 void PrintTo(const CasoParteVenta &c, std::ostream *os) { *os << c.nombre; }
 
@@ -751,8 +774,13 @@ TEST_P(NotaDeDevolucionVenta, IsAPartOfItsInvoiceLikeAPaymentOrANote) {
                     .join(' ')
                     .toStdString(),
                 QString::asprintf("%.2f/%.2f", -p.neto, -p.impuesto).toStdString());
+      EXPECT_NEAR(Num("SELECT \"Base imp. contribuyente\" FROM TRLIBROS WHERE \"Tipo documento\" = 'NCR'"), -p.base,
+                  kCentavo);
     }
   }
+  if (c.devueltaEntera) tarsel_test::NadaQuedaEnLibro(carpeta, std::array{"\"Total con impuesto\"", "\"Total sin impuesto\"",
+                                                                          "\"Base imp. contribuyente\"",
+                                                                          "\"Impuesto contribuyente\""});
   // The invoice settled whole: its parts' net and tax are its receivable row's own.
   EXPECT_EQ(Num("SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR'"), 0.0);
   EXPECT_EQ(Col("SELECT printf('%.2f/%.2f', SUM(\"Monto neto\"), SUM(Impuesto))" + contra),
@@ -771,7 +799,23 @@ INSTANTIATE_TEST_SUITE_P(
         CasoParteVenta{"NotaEnLibroAlFinal", {{"TC", 1}, {"ED", 1}}, 51.08,
                        {{PasoParteVenta::kNota, {}, 147.63, 135.77, 11.86},
                         {PasoParteVenta::kAbono, {}, 0.01, 0.01, 0},
-                        {PasoParteVenta::kNotaEnLibro, {}, 251.37, 231.17, 20.20}}}),
+                        {PasoParteVenta::kNotaEnLibro, {}, 251.37, 231.17, 20.20, 231.17}}},
+        CasoParteVenta{"NotaEnLibroSobreSuBase", {{"TA", 1}, {"EA", 1}}, 0,
+                       {{PasoParteVenta::kDevolucion, {{"EA", 1}}, 0, 33.63, 2.84},
+                        {PasoParteVenta::kNotaEnLibro, {}, 44.40, 40.81, 3.59, 40.81},
+                        {PasoParteVenta::kDevolucion, {{"TA", 1}}, 0, 2.84, 0.10}},
+                       true},
+        CasoParteVenta{"NotaEnLibroQueLaCompleta", {{"TA", 1}, {"EA", 1}}, 0,
+                       {{PasoParteVenta::kDevolucion, {{"EA", 1}}, 0, 33.63, 2.84},
+                        {PasoParteVenta::kNotaEnLibro, {}, 47.34, 43.65, 3.69, 43.65},
+                        {PasoParteVenta::kDevolucion, {{"TA", 1}}}},
+                       true},
+        CasoParteVenta{"NotaEnLibroYDosDevoluciones", {{"TA", 2}, {"EA", 1}}, 0,
+                       {{PasoParteVenta::kDevolucion, {{"EA", 1}}, 0, 32.84, 3.63},
+                        {PasoParteVenta::kNotaEnLibro, {}, 94.68, 85.25, 9.43, 85.25},
+                        {PasoParteVenta::kDevolucion, {{"TA", 1}}},
+                        {PasoParteVenta::kDevolucion, {{"TA", 1}}}},
+                       true}),
     [](const ::testing::TestParamInfo<CasoParteVenta> &i) { return std::string(i.param.nombre); });
 
 // ---- A cash row's cash and credit without tax are its own ---------------------------------------
