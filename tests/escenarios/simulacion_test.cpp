@@ -2852,7 +2852,10 @@ class Tienda {
   // After a return of the source `numero` of `tipo` (a purchase's of `proveedor`): every column of
   // the book (totals, base, tax, exempt) of what the source stands at, its row, its booked notes'
   // and its returns' so far, is at least nothing, and the latest return's row holds none above
-  // nothing: no return adds to a book, whatever notes were entered between them.
+  // nothing: no return adds to a book, whatever notes were entered between them. But a booked note
+  // that took its share of what the source owed where its returns had left the book standing
+  // otherwise leaves a column below nothing (and another above it, the total never): a return
+  // after it brings that column back toward nothing, never past it nor further below.
   void ColumnasTrasDevolucion(bool compras, const QString &numero, const QString &tipo, const QString &proveedor,
                               const QString &contexto, QList<Violacion> &v) const {
     const char *cab = compras ? "TRCMPS" : "TRVTAS", *cxx = compras ? "TRCXP" : "TRCXC";
@@ -2890,26 +2893,30 @@ class Tienda {
         c[3] += libros.N(r, i);
       return c;
     };
-    std::array<double, 5> queda{};
-    bool conFuente = false;
+    std::array<double, 5> queda{}, deLaUltima{};
+    bool conFuente = false, conNota = false;
     for (const QVariantList &r : libros.filas) {
       const int sub = ValorSubSistema(libros.T(r, "Sub sistema"));
       if (sub != ValorSubSistema(compras ? "CMP" : "VTA") && sub != ValorSubSistema(compras ? "CXP" : "CXC")) continue;
       const QString k = llave(libros.T(r, "Documento"), libros.T(r, "Tipo documento"), libros.T(r, "Sub identificador"));
       if (!suyas.contains(k)) continue;
       conFuente = conFuente || k == origen;
+      conNota = conNota || ValorSubSistema(libros.T(r, "Sub sistema")) == ValorSubSistema(compras ? "CXP" : "CXC");
       const std::array<double, 5> c = columnas(r);
-      for (size_t i = 0; i < c.size(); ++i) {
-        queda[i] += c[i];
-        if (k == ultima && c[i] > 0.005)
-          v << Violacion{"libro columnas", contexto + ": la fila de " + k + " suma al libro " + nombres[i] + " " + Cifra(c[i])};
-      }
+      for (size_t i = 0; i < c.size(); ++i) queda[i] += c[i];
+      if (k == ultima) deLaUltima = c;
     }
     if (!conFuente) return;
-    for (size_t i = 0; i < queda.size(); ++i)
-      if (queda[i] < -0.005)
+    for (size_t i = 0; i < queda.size(); ++i) {
+      const double antes = queda[i] - deLaUltima[i];
+      const bool haciaNada = conNota && i > 0 && antes < -0.005 && queda[i] >= antes - 0.005 && queda[i] <= 0.005;
+      if (deLaUltima[i] > 0.005 && !haciaNada)
+        v << Violacion{"libro columnas",
+                       contexto + ": la fila de " + ultima + " suma al libro " + nombres[i] + " " + Cifra(deLaUltima[i])};
+      if (queda[i] < -0.005 && !haciaNada)
         v << Violacion{"libro columnas", contexto + ": " + origen + " queda bajo nada en " + nombres[i] + " " +
                                              Cifra(queda[i]) + " tras " + ultima};
+    }
   }
 
   // Now and then, between two returns of a source that still owes, a note entered on it by hand
