@@ -1032,22 +1032,27 @@ std::map<QString, long long> SumasDeDevoluciones(const Foto &f, const QString &o
                           "Cheque", "Tarjeta", "Retención"})
       s["TRVTAS \"" + QString::fromUtf8(c) + "\""] += EnCentavos(h.N(r, c));
   }
-  // A line's factors weigh it in the reports: what they weigh, its net and tax together, is what
-  // the orders share. The factors themselves are no sum, nor is the net they weigh apart from the
-  // tax: a return that typed its discount and freight weighs its lines by its own invoice over its
-  // goods, and its goods and its net move by a cent with the order its units came back in, a cent
-  // its factor (its freight five times its goods, say) makes five.
-  std::map<QString, long double> pesos;
+  // The lines as their factors weigh them, net times "Ajuste precio" and the tax their prices hold
+  // times "Ajuste impuesto", summed over all the returns' lines: that is what the orders share, not
+  // what one line weighs. A return that typed its discount and freight weighs its lines by the
+  // sale's factor moved by what it typed apart from its units' exact share, over its goods, and a
+  // line's cumulative shares give its odd cent to one return or another by the order: where it
+  // falls in the typed return one way and in one that took its shares the other, the line weighs
+  // fractions of a cent apart that may round either way (300.945080 or 300.944919), while all the
+  // lines so weighed come to the same (421.777557). Nor do the reports' shares of one line make a
+  // sum across orders: each return's discount, freight and tax are its cumulative share of the
+  // sale's, and it shares them over its own lines, so that the odd cent of a return's tax falls on
+  // one line or another by the order (6.86 and 7.63, or 6.85 and 7.64).
+  long double pesadas = 0;
   for (const QVariantList &r : l.filas) {
     if (l.T(r, "Tipo documento") != "DEV" || !suyas.contains(l.T(r, "Documento"))) continue;
     const QString linea = "TRIVTAS línea " + l.T(r, "Cargado de orden");
     for (const char *c : {"Total", "Total Sin Imp.", "Impuesto", "Base imponible", "Impuesto fiscal", "Descuento"})
       s[linea + " \"" + QString::fromUtf8(c) + "\""] += EnCentavos(l.N(r, c));
     const long double neto = l.N(r, "Total Sin Imp.");
-    pesos[linea + " pesada por \"Ajuste precio\" y \"Ajuste impuesto\""] +=
-        neto * l.N(r, "Ajuste precio") + (l.N(r, "Total") - neto) * l.N(r, "Ajuste impuesto");
+    pesadas += neto * l.N(r, "Ajuste precio") + (l.N(r, "Total") - neto) * l.N(r, "Ajuste impuesto");
   }
-  for (const auto &[columna, peso] : pesos) s[columna] = EnCentavos(RedondearDosDecimales(peso));
+  s["TRIVTAS pesadas por \"Ajuste precio\" y \"Ajuste impuesto\""] = EnCentavos(RedondearDosDecimales(pesadas));
   for (const QVariantList &r : libros.filas) {
     if (libros.T(r, "Tipo documento") != "DEV" || ValorSubSistema(libros.T(r, "Sub sistema")) != ValorSubSistema("VTA") ||
         !suyas.contains(libros.T(r, "Documento")))
