@@ -677,32 +677,6 @@ TEST_F(DataTest, EditKeyRefusesARowAnotherHolds) {
   a.cancel();
 }
 
-// A save edits rows it looked up before: once locked, the row is read once, not found and then
-// read again.
-TEST_F(DataTest, EditKeyOfARowFoundBeforeReadsItOnce) {
-  if (EnServidor()) GTEST_SKIP() << "counts the embedded database's statements";
-  Table t(folder, "TBCLIENT");
-  t.open();
-  Add(t, "01", "uno");
-  Add(t, "02", "dos");
-  ASSERT_TRUE(t.findKey({"01"}));
-  t.findKey({"02"});
-  const std::shared_ptr<plat::data::Folder> f = plat::data::AcquireFolder(folder, false);
-  int lecturas = 0;
-  sqlite3_trace_v2(
-      f->handle, SQLITE_TRACE_STMT,
-      [](unsigned, void *n, void *st, void *) {
-        if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(st))).trimmed().startsWith("SELECT"))
-          ++*static_cast<int *>(n);
-        return 0;
-      },
-      &lecturas);
-  ASSERT_TRUE(t.editKey({"01"}));
-  sqlite3_trace_v2(f->handle, 0, nullptr, nullptr);
-  EXPECT_EQ(lecturas, 1);
-  t.cancel();
-}
-
 namespace {
 
 // The SELECT statements the embedded database runs while `f` does its work.
@@ -723,6 +697,20 @@ int LecturasDurante(const QString &folder, const std::function<void()> &f) {
 }
 
 }  // namespace
+
+// A save edits rows it looked up before: once locked, the row is read once, not found and then
+// read again.
+TEST_F(DataTest, EditKeyOfARowFoundBeforeReadsItOnce) {
+  if (EnServidor()) GTEST_SKIP() << "counts the embedded database's statements";
+  Table t(folder, "TBCLIENT");
+  t.open();
+  Add(t, "01", "uno");
+  Add(t, "02", "dos");
+  ASSERT_TRUE(t.findKey({"01"}));
+  t.findKey({"02"});
+  EXPECT_EQ(LecturasDurante(folder, [&] { EXPECT_TRUE(t.editKey({"01"})); }), 1);
+  t.cancel();
+}
 
 // A row looked up beside another just read (a product's currency) is read again only when the
 // database changed since it was: by another connection, or by this one through any table.
