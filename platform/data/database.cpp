@@ -867,7 +867,7 @@ std::optional<Folder::ReadMark> Folder::readMark() const {
   // this connection's own rows changed are counted apart, as they are made.
   unsigned int version = 0;
   if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return std::nullopt;
-  return ReadMark{version, sqlite3_total_changes64(handle)};
+  return ReadMark{handle, version, sqlite3_total_changes64(handle)};
 }
 
 // ---- schema -----------------------------------------------------------------------------------

@@ -490,6 +490,7 @@ struct Folder {
   // seen: its own at once, another connection's as of this connection's last read of any table.
   // Nothing on a server.
   struct ReadMark {
+    const void *connection = nullptr;
     quint32 version = 0;
     qint64 ownChanges = 0;
     bool operator==(const ReadMark &) const = default;

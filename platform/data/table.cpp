@@ -1284,6 +1284,7 @@ struct Table::Impl {
     dropLock();
     tableLock.reset();
     setEmpty();
+    keyRead.reset();
     state = State::Inactive;
     f.reset();
   }
