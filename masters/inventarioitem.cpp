@@ -29,20 +29,7 @@ bool Bandera(plat::Table *t, const char *nombre) { return LeerBandera(Texto(t, n
 
 // An exact-key search on the primary index; the table keeps its own index afterwards (the
 // cursor stays where the search left it).
-bool BuscarClave(plat::Table *t, const QVariantList &clave) {
-  if (t == nullptr || !t->isOpen()) return false;
-  const QString indice = t->indexName();
-  if (!indice.isEmpty()) t->setIndexName(QString());
-  bool encontrado = false;
-  try {
-    encontrado = t->findKey(clave);
-  } catch (...) {
-    if (!indice.isEmpty()) t->setIndexName(indice);
-    throw;
-  }
-  if (!indice.isEmpty()) t->setIndexName(indice);
-  return encontrado;
-}
+bool BuscarClave(plat::Table *t, const QVariantList &clave) { return BuscarEnClavePrimaria(t, clave, false); }
 
 // The parts of a composite (rows of TBPARTES in "Linea" order), walked while the product
 // table keeps its row: the guard puts back the parts table's index and range, and answers
@@ -206,8 +193,10 @@ bool TInventarioItem::CargarDeInventario() {
   Categoria = Texto(inv, "Categoría");
   Referencia = Texto(inv, "Referencia");
   Moneda = Texto(inv, "Moneda");
-  // One look-up of the currency serves the whole load: nothing below moves its cursor.
-  const bool monedaHallada = BuscarClave(TablaMoneda, {Moneda});
+  // One look-up of the currency serves the whole load: nothing below moves its cursor. It is read
+  // as the database stood when the product was (a till's products share a few currencies, and a
+  // read of its own cost as much as the product's).
+  const bool monedaHallada = BuscarEnClavePrimaria(TablaMoneda, {Moneda}, true);
   MonedaPrincipal = monedaHallada ? Campo(TablaMoneda, "Moneda principal").asBoolean() : true;
 
   Marca = Texto(inv, "Marca");

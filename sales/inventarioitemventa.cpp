@@ -287,7 +287,8 @@ bool TInventarioItemVenta::CargarDeInventario() {
   CantidadEntregada = RealCampo(inv, "Cantidad entregada");
   if (VenderAlDetal != VentaAlDetal) CambiarUnidadDeVenta();
   if (!Categoria.isEmpty()) {
-    if (!BuscarClavePrimaria(TablaCategoria, {Categoria}, false)) {
+    // As the database stood when the product was read, as its currency.
+    if (!BuscarEnClavePrimaria(TablaCategoria, {Categoria}, true)) {
       TipoComision = QLatin1Char('0');
     } else {
       const QString tipo = TextoCampo(*TablaCategoria, "Tipo comisión");

@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "core/base/contexto.h"
@@ -56,16 +57,30 @@ QString FormatoFijo(long double x, int decimales) {
 
 namespace {
 
+constexpr long double PotenciaDeDos(int n) {
+  long double r = 1;
+  while (n-- > 0) r *= 2;
+  return r;
+}
+// Added to a non-negative long double below it, leaves no bit for a fraction: the sum is the
+// value rounded to a whole.
+constexpr long double kSinFraccion = PotenciaDeDos(std::numeric_limits<long double>::digits - 1);
+
 // The whole cents of |x| where they are plain to see, without printing it: away from a half cent
 // (where the amount's 18 printed digits decide) and within what a double holds in whole cents,
 // the printed amount's rounding is the plain one on the cents. Elsewhere, none.
+// Every amount summed or saved comes through here, so the cents are taken without changing the
+// processor's rounding mode (floor and the conversion to an integer each change it twice on the
+// x87 unit, which costs more than the rest of the arithmetic): the whole below by the sum that
+// leaves no fraction, and the integer from a double, which holds it exactly.
 std::optional<long long> CentimosALaVista(long double x) {
   const long double centimos = std::fabs(x * 100.0L);
   if (!(centimos < 4.0e15L)) return std::nullopt;
-  const long double entero = std::floor(centimos);
+  long double entero = (centimos + kSinFraccion) - kSinFraccion;
+  if (entero > centimos) entero -= 1;
   const long double resto = centimos - entero;
   if (std::fabs(resto - 0.5L) <= centimos * 1.0e-15L) return std::nullopt;
-  return static_cast<long long>(resto > 0.5L ? entero + 1 : entero);
+  return static_cast<long long>(static_cast<double>(resto > 0.5L ? entero + 1 : entero));
 }
 
 }  // namespace

@@ -60,6 +60,27 @@ TEST(Numeros, RedondearDosDecimalesEsElMontoImpreso) {
     for (long double s : {v, -v}) EXPECT_EQ(RedondearDosDecimales(s), FormatearMonto(s).toDouble()) << static_cast<double>(s);
 }
 
+// An amount a hair either side of a whole cent (a double's 4.35 is 4.34999...) is that cent.
+TEST(Numeros, RedondearDosDecimalesJuntoAUnCentimoEntero) {
+  struct Caso {
+    long double x;
+    double esperado;
+  };
+  const Caso casos[] = {
+      {4.35, 4.35},   {-4.35, -4.35},   {0.3, 0.3},   {0.07, 0.07},   {0.01L, 0.01},
+      {1e13 + 0.01, 10000000000000.01}, {39999999999999.99L, 39999999999999.99},
+  };
+  for (const auto &c : casos) {
+    long double x = c.x, y = c.x;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(RedondearDosDecimales(x), c.esperado) << static_cast<double>(x);
+      EXPECT_EQ(RedondearDosDecimales(y), c.esperado) << static_cast<double>(y);
+      x = std::nextafter(x, 1e30L);
+      y = std::nextafter(y, -1e30L);
+    }
+  }
+}
+
 // An amount is written as any figure with two decimals is: its 18 significant digits decide the
 // cent, whichever way the amount's text is made.
 TEST(Numeros, FormatearMontoEsElFormatoFijoConDosDecimales) {

@@ -327,6 +327,23 @@ bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool rel
   return encontrado;
 }
 
+bool BuscarEnClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool conLaLectura) {
+  if (tabla == nullptr || !tabla->isOpen()) return false;
+  const auto buscar = [&] { return conLaLectura ? tabla->findKeyAsOfLastRead(clave) : tabla->findKey(clave); };
+  const QString indice = tabla->indexName();
+  if (indice.isEmpty()) return buscar();
+  tabla->setIndexName(QString());
+  bool encontrado = false;
+  try {
+    encontrado = buscar();
+  } catch (...) {
+    tabla->setIndexName(indice);
+    throw;
+  }
+  tabla->setIndexName(indice);
+  return encontrado;
+}
+
 void ComprobarLargo(plat::Table &tabla, const QString &campo, const QString &texto) {
   const plat::Field f = tabla.field(campo);
   if (f.type() != plat::FieldType::String || f.size() <= 0) return;

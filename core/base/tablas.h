@@ -121,6 +121,11 @@ QString TextoCampo(plat::Table &tabla, const char *nombre);
 // Exact key on the primary index, the table's own index put back afterwards; with `releer` the
 // rows other stations wrote are read first. False for a table that is not open.
 bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool releer = true);
+// The same without reading again on a key not found, the index put back also when the look-up
+// fails. `conLaLectura`: a row read alongside another just read (a product's currency or category
+// after the product) is kept without reading it again while the database has not changed since
+// (plat::Table::findKeyAsOfLastRead).
+bool BuscarEnClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool conLaLectura);
 // The record with the primary key, locked and in edit, read once under its lock (with
 // EditarRegistro's retries). False when there is none or the lock was not given.
 bool EditarClavePrimaria(plat::Table *tabla, const QVariantList &clave);

@@ -416,6 +416,11 @@ class Table : public QObject {
   // Keys on the current index: the first values.size() index fields must match. Not found:
   // the cursor does not move.
   bool findKey(const QVariantList &values);
+  // findKey of a row read alongside another just read (a product's currency after the product):
+  // the current row, when findKey found it by this key and the database has not changed since as
+  // far as this connection saw at its last read of any table, is kept without reading it again,
+  // as the database stood at that read. On a server it is findKey.
+  bool findKeyAsOfLastRead(const QVariantList &values);
   // The first record whose key is >= values; past the end: the last record, eof() true.
   void findNearest(const QVariantList &values);
   // Only records whose leading index fields lie in [start, end].

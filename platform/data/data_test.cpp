@@ -677,6 +677,27 @@ TEST_F(DataTest, EditKeyRefusesARowAnotherHolds) {
   a.cancel();
 }
 
+namespace {
+
+// The SELECT statements the embedded database runs while `f` does its work.
+int LecturasDurante(const QString &folder, const std::function<void()> &f) {
+  const std::shared_ptr<plat::data::Folder> carpeta = plat::data::AcquireFolder(folder, false);
+  int lecturas = 0;
+  sqlite3_trace_v2(
+      carpeta->handle, SQLITE_TRACE_STMT,
+      [](unsigned, void *n, void *st, void *) {
+        if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(st))).trimmed().startsWith("SELECT"))
+          ++*static_cast<int *>(n);
+        return 0;
+      },
+      &lecturas);
+  f();
+  sqlite3_trace_v2(carpeta->handle, 0, nullptr, nullptr);
+  return lecturas;
+}
+
+}  // namespace
+
 // A save edits rows it looked up before: once locked, the row is read once, not found and then
 // read again.
 TEST_F(DataTest, EditKeyOfARowFoundBeforeReadsItOnce) {
@@ -687,20 +708,55 @@ TEST_F(DataTest, EditKeyOfARowFoundBeforeReadsItOnce) {
   Add(t, "02", "dos");
   ASSERT_TRUE(t.findKey({"01"}));
   t.findKey({"02"});
-  const std::shared_ptr<plat::data::Folder> f = plat::data::AcquireFolder(folder, false);
-  int lecturas = 0;
-  sqlite3_trace_v2(
-      f->handle, SQLITE_TRACE_STMT,
-      [](unsigned, void *n, void *st, void *) {
-        if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(st))).trimmed().startsWith("SELECT"))
-          ++*static_cast<int *>(n);
-        return 0;
-      },
-      &lecturas);
-  ASSERT_TRUE(t.editKey({"01"}));
-  sqlite3_trace_v2(f->handle, 0, nullptr, nullptr);
-  EXPECT_EQ(lecturas, 1);
+  EXPECT_EQ(LecturasDurante(folder, [&] { EXPECT_TRUE(t.editKey({"01"})); }), 1);
   t.cancel();
+}
+
+// A row looked up beside another just read (a product's currency) is read again only when the
+// database changed since it was: by another connection, or by this one through any table.
+TEST_F(DataTest, FindKeyAsOfLastReadReadsARowAgainOnlyWhenTheDatabaseChanged) {
+  Table t(folder, "TBCLIENT"), otra(folder, "TBCLIENT");
+  t.open();
+  otra.open();
+  Add(t, "01", "uno");
+  Add(t, "02", "dos");
+  ASSERT_TRUE(t.findKeyAsOfLastRead({"01"}));
+  EXPECT_EQ(t.field("Nombre").asString(), "uno");
+  ASSERT_TRUE(otra.findKey({"02"}));
+  if (!EnServidor()) {
+    EXPECT_EQ(LecturasDurante(folder, [&] { EXPECT_TRUE(t.findKeyAsOfLastRead({"01"})); }), 0);
+  }
+  EXPECT_EQ(t.field("Nombre").asString(), "uno");
+
+  // Another connection's change, seen by the next read of any table.
+  if (!EnServidor()) {
+    sqlite3 *ajena = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((folder + "/tarsel.db").toUtf8().constData(), &ajena, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    plat::data::RegisterCollation(ajena);
+    sqlite3_busy_timeout(ajena, 5000);
+    EXPECT_EQ(sqlite3_exec(ajena, "UPDATE \"TBCLIENT\" SET \"Nombre\" = 'UNO' WHERE \"Id\" = '01'", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(ajena);
+    ASSERT_TRUE(otra.findKey({"02"}));
+    ASSERT_TRUE(t.findKeyAsOfLastRead({"01"}));
+    EXPECT_EQ(t.field("Nombre").asString(), "UNO");
+  }
+
+  // This program's own change through another table.
+  ASSERT_TRUE(otra.findKey({"01"}));
+  otra.edit();
+  otra.field("Nombre").setString("Uno bis");
+  otra.post();
+  ASSERT_TRUE(t.findKeyAsOfLastRead({"01"}));
+  EXPECT_EQ(t.field("Nombre").asString(), "Uno bis");
+
+  // Another key is looked up; one not found leaves the cursor where it was.
+  ASSERT_TRUE(t.findKeyAsOfLastRead({"02"}));
+  EXPECT_EQ(t.field("Nombre").asString(), "dos");
+  EXPECT_FALSE(t.findKeyAsOfLastRead({"09"}));
+  EXPECT_EQ(t.field("Id").asString(), "02");
 }
 
 // Another program holding the row of key "01" until its input is closed.

@@ -861,6 +861,15 @@ int Folder::exec(const QString &sql, const QVariantList &binds, const QString &t
 qint64 Folder::lastInsertId() const { return server ? server->lastId : sqlite3_last_insert_rowid(handle); }
 int Folder::changes() const { return server ? server->changes : sqlite3_changes(handle); }
 
+std::optional<Folder::ReadMark> Folder::readMark() const {
+  if (server || handle == nullptr) return std::nullopt;
+  // The data version counts another connection's commits once a read of this one has seen them;
+  // this connection's own rows changed are counted apart, as they are made.
+  unsigned int version = 0;
+  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return std::nullopt;
+  return ReadMark{handle, version, sqlite3_total_changes64(handle)};
+}
+
 // ---- schema -----------------------------------------------------------------------------------
 
 namespace {

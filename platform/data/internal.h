@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -485,6 +486,16 @@ struct Folder {
   int exec(const QString &sql, const QVariantList &binds = {}, const QString &table = QString());
   qint64 lastInsertId() const;
   int changes() const;  // rows changed by the last statement
+  // On the embedded database, what changes with every change to its file this connection has
+  // seen: its own at once, another connection's as of this connection's last read of any table.
+  // Nothing on a server.
+  struct ReadMark {
+    const void *connection = nullptr;
+    quint32 version = 0;
+    qint64 ownChanges = 0;
+    bool operator==(const ReadMark &) const = default;
+  };
+  std::optional<ReadMark> readMark() const;
 };
 
 // create: make tarsel.db when missing (else err::NoSuchFile). embedded: the folder's own "tarsel.db"

@@ -445,6 +445,16 @@ struct Table::Impl {
   bool server = false;   // the folder's tables are on a database server
   QString rowIdCol;      // the column that identifies a row
 
+  // The row findKey last found, by its key on its index, and the database's mark right after
+  // (findKeyAsOfLastRead keeps it while the mark stays).
+  struct KeyRead {
+    qint64 id = 0;
+    QVariantList key;
+    QStringList keyExpr;
+    Folder::ReadMark mark;
+  };
+  std::optional<KeyRead> keyRead;
+
   // view
   std::vector<Row> buf;
   int cur = -1;
@@ -1274,6 +1284,7 @@ struct Table::Impl {
     dropLock();
     tableLock.reset();
     setEmpty();
+    keyRead.reset();
     state = State::Inactive;
     f.reset();
   }
@@ -1509,11 +1520,26 @@ bool Table::findKey(const QVariantList &values) {
     throw DataError(err::NoSuchIndex, QStringLiteral("La tabla %1 no tiene índice activo").arg(d_->name), d_->name);
   const QVariantList key = d_->storageKey(values);
   auto rows = d_->findFirst(key);
+  d_->keyRead.reset();
   if (rows.empty()) return false;
   d_->rememberId(key, rows.front().id);
+  if (const std::optional<Folder::ReadMark> mark = d_->f->readMark())
+    d_->keyRead = Impl::KeyRead{rows.front().id, key, d_->keyExpr, *mark};
   d_->setSingle(std::move(rows.front()));
   d_->scrolled();
   return true;
+}
+
+bool Table::findKeyAsOfLastRead(const QVariantList &values) {
+  Impl &d = *d_;
+  // Only a row findKey found by this very key on this index, still the current one, unchanged by
+  // any edit since (an edit posted changes the mark) and with no range or filter put on since.
+  if (d.keyRead && d.state == State::Browse && d.hasRecord() && d.row().id == d.keyRead->id &&
+      d.keyRead->keyExpr == d.keyExpr && d.unrestricted() && d.keyRead->key == d.storageKey(values)) {
+    const std::optional<Folder::ReadMark> mark = d.f->readMark();
+    if (mark && *mark == d.keyRead->mark) return true;
+  }
+  return findKey(values);
 }
 
 bool Table::editKey(const QVariantList &values) {
