@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <cmath>
 #include <tuple>
@@ -383,6 +384,66 @@ TPagoPorTipo TopesDevolucion(const TLiquidacionOrigen &origen, double total) {
   return r;
 }
 
+namespace {
+
+using TPorVia = std::array<long long, 3>;
+
+// `resto` cents over what each way holds (`tenido`), in proportion, the cents the rounding leaves
+// to the largest fractions (the first of equal ones); all of each once `resto` reaches them all.
+TPorVia Repartido(long long resto, const TPorVia &tenido) {
+  const long long todo = tenido[0] + tenido[1] + tenido[2];
+  if (resto >= todo) return tenido;
+  TPorVia parte{0, 0, 0};
+  if (todo <= 0 || resto <= 0) return parte;
+  // The fractions over their common denominator, `todo`: whole numbers, compared exactly.
+  long long fraccion[3];
+  long long repartido = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    std::tie(parte[i], fraccion[i]) = CocienteYResto(resto, tenido[i], todo);
+    repartido += parte[i];
+  }
+  for (long long k = resto - repartido; k > 0; --k) {
+    int mayor = -1;
+    for (int i = 0; i < 3; ++i)
+      if (parte[i] < tenido[i] && (mayor < 0 || fraccion[i] > fraccion[mayor])) mayor = i;
+    if (mayor < 0) break;
+    ++parte[mayor];
+    fraccion[mayor] = -1;
+  }
+  return parte;
+}
+
+// What a return takes of each way beyond the credit (`resto`), the ways having received
+// `recibido` and still holding `tenido`: the share of all the returns so far took beyond their
+// credit, less what the earlier ones took, so that the same returns in any order take the same of
+// each way, whatever each one's turn rounded. Once an earlier return took other than its share (a
+// retention typed lower, given back in money), what each way still holds is the measure.
+TPorVia PartesDelResto(long long resto, const TPorVia &recibido, const TPorVia &tenido) {
+  TPorVia tomado{0, 0, 0};
+  long long antes = 0;
+  bool suyos = true;
+  for (size_t i = 0; i < 3; ++i) {
+    tomado[i] = recibido[i] - tenido[i];
+    suyos = suyos && tomado[i] >= 0;
+    antes += tomado[i];
+  }
+  if (suyos && Repartido(antes, recibido) == tomado) {
+    const TPorVia hasta = Repartido(antes + resto, recibido);
+    TPorVia parte{0, 0, 0};
+    long long suma = 0;
+    bool dentro = true;
+    for (size_t i = 0; i < 3; ++i) {
+      parte[i] = hasta[i] - tomado[i];
+      dentro = dentro && parte[i] >= 0 && parte[i] <= tenido[i];
+      suma += parte[i];
+    }
+    if (dentro && suma == resto) return parte;
+  }
+  return Repartido(resto, tenido);
+}
+
+}  // namespace
+
 TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total) {
   const TTenencias t = Tenencias(origen, total);
   long long resto = std::max(0LL, EnCentavos(total));
@@ -390,31 +451,11 @@ TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total) 
   resto -= propia;
   const long long credito = std::min(resto, t.Saldo);
   resto -= credito;
-  // The rest over what each way still holds, in proportion, the cents left by the rounding to
-  // the largest fractions: the return that takes all that is left takes each whole.
-  const long long dinero = t.Efectivo + t.Cheque + t.Tarjeta;
-  const long long tenido[3] = {dinero, t.RetencionAbonos, t.Concedido};
-  const long long todo = dinero + t.RetencionAbonos + t.Concedido;
-  long long parte[3] = {0, 0, 0};
-  if (resto >= todo) {
-    for (int i = 0; i < 3; ++i) parte[i] = tenido[i];
-  } else if (todo > 0) {
-    // The fractions over their common denominator, `todo`: whole numbers, compared exactly.
-    long long fraccion[3];
-    long long repartido = 0;
-    for (int i = 0; i < 3; ++i) {
-      std::tie(parte[i], fraccion[i]) = CocienteYResto(resto, tenido[i], todo);
-      repartido += parte[i];
-    }
-    for (long long k = resto - repartido; k > 0; --k) {
-      int mayor = -1;
-      for (int i = 0; i < 3; ++i)
-        if (parte[i] < tenido[i] && (mayor < 0 || fraccion[i] > fraccion[mayor])) mayor = i;
-      if (mayor < 0) break;
-      ++parte[mayor];
-      fraccion[mayor] = -1;
-    }
-  }
+  // The rest over the money, the retention the account payments withheld and what was granted.
+  const TPagoPorTipo &r = origen.Recibido;
+  const TPorVia recibido{EnCentavos(r.Efectivo) + EnCentavos(r.Cheque) + EnCentavos(r.Tarjeta),
+                         EnCentavos(r.Retencion), EnCentavos(r.Concedido)};
+  const TPorVia parte = PartesDelResto(resto, recibido, {t.Efectivo + t.Cheque + t.Tarjeta, t.RetencionAbonos, t.Concedido});
   long long sobra = resto - parte[0] - parte[1] - parte[2];
   TPagoPorTipo p;
   p.Retencion = DesdeCentavos(propia + parte[1]);

@@ -269,13 +269,16 @@ struct TLiquidacionOrigen {
 // told, exactly how it was settled: its share of the retention withheld on the source (the
 // rounded share of all returned so far less what earlier returns took); then credit, down to what
 // the source still owes, never below nothing; then the rest in the ways the source was settled
-// beyond that, each in the share of what it still holds (what it received less what earlier
-// returns took): the money (cash first, then cheque, then card, each within what is left of it),
-// the retention the account payments withheld (with what earlier returns, their retention typed
-// lower, left of their share of the source's own) and what was granted. The return that completes
-// the source takes what is left of each. What none of them can take (the source's rows say less
-// than its total) is left on the first money kind the source had, else on the credit, where its
-// bound refuses it with the reason.
+// beyond that, each the rounded share of what it received that all the returns so far gave back
+// beyond their credit, less what the earlier ones took of it (the cents the rounding leaves to the
+// largest fractions), so that the same returns in any order take the same of each way; what each
+// still holds (what it received less what earlier returns took) is the measure once an earlier
+// return took other than its share: the money (cash first, then cheque, then card, each within
+// what is left of it), the retention the account payments withheld (with what earlier returns,
+// their retention typed lower, left of their share of the source's own) and what was granted.
+// The return that completes the source takes what is left of each. What none of them can take
+// (the source's rows say less than its total) is left on the first money kind the source had,
+// else on the credit, where its bound refuses it with the reason.
 //   116.00 paid 112.00 cash and a 4.00 discount: Proponer(o, 116) is 112.00 cash, 4.00 granted.
 TPagoPorTipo ProponerDevolucion(const TLiquidacionOrigen &origen, double total);
 // The most each part of that return may take: of cash, cheque and card what is left of each; of

@@ -12,6 +12,7 @@
 #include "core/base/centavos.h"
 #include "core/base/excepciones.h"
 #include "documents/partes_devueltas.h"
+#include "support/ordenes_prueba.h"
 
 namespace {
 
@@ -234,6 +235,66 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLiquidacion{"SaldoPrimero", {348, 0, {0, 0, 0, 0, 0, 58}, 290, 0, {}}, {116, 116, 116},
                         {{0, 0, 0, 0, 116, 0}, {0, 0, 0, 0, 116, 0}, {0, 0, 0, 0, 58, 58}}}),
     [](const ::testing::TestParamInfo<CasoLiquidacion> &i) { return std::string(i.param.nombre); });
+
+// The same returns of a source in every order take the same of each way it was settled: beyond
+// their share of its own retention and their credit, each takes of the money, the retention its
+// account payments withheld and what was granted the rounded share of all the returns so far took
+// beyond those, less what the earlier ones took (their share of what each way still held would
+// round each apart by its turn, a cent one order gives and another takes). By hand:
+//   - 148.80 (its own retention 7.44, owing nothing) paid 127.58 cash, 6.71 withheld and 7.07
+//     granted (141.36), back in four parts of 95.28, 12.65, 12.53 and 26.77 (147.23): their own
+//     retention 147.23 x 7.44 / 148.80 = 7.3615, 7.36; the other 139.87 as 126.2352 cash, 6.6393
+//     withheld and 6.9955 granted, the cents left to the largest fractions, 126.23, 6.64, 7.00.
+//     What each way still held gave 6.99 granted and 126.24 cash in some orders.
+//   - 580.00 (owing 145.00) paid 100.00 cash, 333.98 by cheque and 1.02 granted (435.00), back
+//     116.00 and 232.00: 145.00 on credit and 203.00 over 435.00, 202.524 in money (cash first:
+//     100.00 and 102.52 by cheque) and 0.476, 0.48 granted. Two units first gave 0.20 and then 116
+//     x 0.82 / 348 = 0.273, 0.27: 0.47.
+TEST(Liquidacion, TheSameReturnsInAnyOrderTakeTheSameOfEachWay) {
+  const struct {
+    TLiquidacionOrigen origen;
+    std::vector<double> totales;
+    TPagoPorTipo esperado;
+  } casos[] = {
+      {{148.80, 7.44, {127.58, 0, 0, 6.71, 0, 7.07}, 0, 0, {}}, {95.28, 12.65, 12.53, 26.77}, {126.23, 0, 0, 14.00, 0, 7.00}},
+      {{580, 0, {100, 333.98, 0, 0, 0, 1.02}, 145, 0, {}}, {116, 232}, {100, 102.52, 0, 0, 145, 0.48}},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.origen.Total);
+    for (const std::vector<int> &orden : tarsel_test::TodosLosOrdenes(c.totales.size())) {
+      SCOPED_TRACE(tarsel_test::NombreDeOrden(orden));
+      TLiquidacionOrigen o = c.origen;
+      TPagoPorTipo suma;
+      for (int i : orden) {
+        const double total = c.totales[static_cast<size_t>(i)];
+        const TPagoPorTipo p = ProponerDevolucion(o, total);
+        EXPECT_NO_THROW(ComprobarTopesDevolucion(p, TopesDevolucion(o, total)));
+        o.TotalDevuelto = SumaExacta(o.TotalDevuelto, total);
+        for (auto [devuelto, sumado, parte] : {std::tuple{&o.Devuelto.Efectivo, &suma.Efectivo, p.Efectivo},
+                                               {&o.Devuelto.Cheque, &suma.Cheque, p.Cheque},
+                                               {&o.Devuelto.Tarjeta, &suma.Tarjeta, p.Tarjeta},
+                                               {&o.Devuelto.Retencion, &suma.Retencion, p.Retencion},
+                                               {&o.Devuelto.Credito, &suma.Credito, p.Credito},
+                                               {&o.Devuelto.Concedido, &suma.Concedido, p.Concedido}}) {
+          *devuelto = SumaExacta(*devuelto, parte);
+          *sumado = SumaExacta(*sumado, parte);
+        }
+        o.Saldo = SumaExacta(o.Saldo, -p.Credito);
+      }
+      const auto texto = [](const TPagoPorTipo &p) {
+        return QStringLiteral("%1/%2/%3/%4/%5/%6")
+            .arg(p.Efectivo, 0, 'f', 2)
+            .arg(p.Cheque, 0, 'f', 2)
+            .arg(p.Tarjeta, 0, 'f', 2)
+            .arg(p.Retencion, 0, 'f', 2)
+            .arg(p.Credito, 0, 'f', 2)
+            .arg(p.Concedido, 0, 'f', 2)
+            .toStdString();
+      };
+      EXPECT_EQ(texto(suma), texto(c.esperado));
+    }
+  }
+}
 
 // A part beyond its bound is refused naming the part and its bound: money as what is left to pay
 // back of it, what was granted as what is left to take back of it (it was never paid); credit

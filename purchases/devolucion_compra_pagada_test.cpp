@@ -28,6 +28,7 @@
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/libro_prueba.h"
+#include "support/ordenes_prueba.h"
 
 namespace {
 
@@ -77,11 +78,12 @@ class DevolucionCompraPagada : public ::testing::Test, protected tarsel_test::Do
   }
   // Invoice A-1: 10 x P1 at 10.00 + 25 % = 125.00, all on credit.
   void Factura() { Factura("PR1", "P1", 10, 10); }
-  // Invoice A-1 of `proveedor`: `cantidad` x `producto` at `costo`, what is withheld on it, the
-  // rest on credit.
-  void Factura(const char *proveedor, const char *producto, double cantidad, double costo) {
+  // Invoice `numero` of `proveedor`: `cantidad` x `producto` at `costo`, what is withheld on it,
+  // the rest on credit.
+  void Factura(const char *proveedor, const char *producto, double cantidad, double costo,
+               const QString &numero = QStringLiteral("A-1")) {
     auto f = Nuevo<TFacturaCompra>(proveedor);
-    f->AsignarNumeroProveedor("A-1");
+    f->AsignarNumeroProveedor(numero);
     tarsel_test::LineaCompra(*f, producto, cantidad, costo);
     f->DialogoFormaPago = [](TCompras &d) {
       TFormaPago pago = d.FormaPagoActual();
@@ -93,14 +95,16 @@ class DevolucionCompraPagada : public ::testing::Test, protected tarsel_test::Do
     };
     ASSERT_EQ(Registrar(*f), 0) << f->CausaFalla.toStdString();
   }
-  // A payment of A-1 through the payables: `efectivo` in cash, `cheque` by cheque, `retencion`
-  // withheld and a discount of `descuento` the provider granted.
-  void Pago(double efectivo, double cheque, double retencion = 0, double descuento = 0, const char *proveedor = "PR1") {
+  // A payment, receipt `recibo`, of the provider's one open invoice through the payables:
+  // `efectivo` in cash, `cheque` by cheque, `retencion` withheld and a discount of `descuento` the
+  // provider granted.
+  void Pago(double efectivo, double cheque, double retencion = 0, double descuento = 0, const char *proveedor = "PR1",
+            const QString &recibo = QStringLiteral("R-1")) {
     TCXP pago;
     ASSERT_TRUE(pago.Ejecutar());
     pago.AsignarID(proveedor);
     pago.AsignarTipoOperacion(PAG);
-    pago.AsignarNumero("R-1");
+    pago.AsignarNumero(recibo);
     pago.CargarDocumentosAbiertos();
     ASSERT_EQ(pago.Documentos.size(), 1);
     ASSERT_TRUE(pago.AplicarCancelacion(0, efectivo + cheque + retencion + descuento));
@@ -137,9 +141,10 @@ class DevolucionCompraPagada : public ::testing::Test, protected tarsel_test::Do
   std::unique_ptr<TDevolucionCompra> Devolucion(double cantidad) {
     return Devolucion(cantidad, "PR1");
   }
-  std::unique_ptr<TDevolucionCompra> Devolucion(double cantidad, const char *proveedor) {
+  std::unique_ptr<TDevolucionCompra> Devolucion(double cantidad, const char *proveedor,
+                                                const QString &numero = QStringLiteral("A-1")) {
     auto d = Nuevo<TDevolucionCompra>(QString());
-    d->DocumentoDeCarga = "A-1";
+    d->DocumentoDeCarga = numero;
     d->TipoDocumentoDeCarga = FCM;
     d->IDProveedorDeCarga = proveedor;
     EXPECT_TRUE(d->CargarDocumento());
@@ -337,6 +342,42 @@ INSTANTIATE_TEST_SUITE_P(
                       {{0, 0.60, 22.60, 0, 23.20}, {7.18, 0.82, 15.20, 0, 23.20}, {21.92, 1.28, 0, 0, 23.20}}},
         CasoLiquidada{"RetencionSoloDelPago", "PR1", "P1", 10, 10, 118.75, 6.25, 0, 0, {10}, {{118.75, 6.25, 0, 0, 125}}}),
     [](const ::testing::TestParamInfo<CasoLiquidada> &i) { return std::string(i.param.nombre); });
+
+// The same returns of a purchase settled through the payables, in both orders, take back the same
+// of each way it was settled: of what lies beyond the debit note, the rounded share of all the
+// returns so far took back that way less what the earlier ones took. 10 x P1 = 125.00 on credit,
+// paid 112.20 in cash with 0.30 granted (112.50; 12.50 owed), back 1 unit (12.50) and 2 (25.00):
+// 12.50 on the debit note and 25.00 over 112.50, of which 25 x 0.30 / 112.5 = 0.067, 0.07 taken
+// back and 24.93 in cash. Two units first: 12.50 on the note and 12.50 beyond, 0.033, 0.03 and
+// 12.47; the unit then 0.07 - 0.03 = 0.04 and 12.46. Of what each way still held (99.73 and 0.27
+// of 100.00) it took 12.5 x 0.27 / 100 = 0.034, 0.03, and 12.47: 0.06 and 24.94.
+TEST_F(DevolucionCompraPagada, TheSameReturnsInAnyOrderTakeBackTheSameOfWhatWasGranted) {
+  const std::vector<double> partes = {1, 2};
+  std::string primero;
+  int n = 0;
+  for (const std::vector<int> &orden : tarsel_test::TodosLosOrdenes(partes.size())) {
+    SCOPED_TRACE(tarsel_test::NombreDeOrden(orden));
+    const QString numero = QStringLiteral("O-%1").arg(++n);
+    Factura("PR1", "P1", 10, 10, numero);
+    Pago(112.20, 0, 0, 0.30, "PR1", "R-" + numero);
+    QStringList devoluciones;
+    for (int i : orden) {
+      auto d = Devolucion(partes[static_cast<size_t>(i)], "PR1", numero);
+      d->NumeroNotaDebito = QStringLiteral("ND-%1-%2").arg(numero).arg(i);
+      ASSERT_EQ(Registrar(*d), 0) << d->CausaFalla.toStdString();
+      devoluciones << "'" + d->Numero + "'";
+    }
+    const QString dvc = " FROM TRCMPS WHERE \"Tipo documento\" = 'DVC' AND Documento IN (" + devoluciones.join(',') + ")";
+    const std::string tomado = Columna(carpeta, "SELECT printf('%.2f/%.2f/%.2f', SUM(Efectivo), SUM(\"Crédito\"), SUM(Contado - Efectivo - "
+                                   "Cheque))" + dvc).join(' ').toStdString();
+    EXPECT_EQ(tomado, "24.93/12.50/0.07");
+    const std::string todo = tomado + " " +
+                             Columna(carpeta, "SELECT printf('%.2f/%.2f/%.2f/%.2f', SUM(Contado), SUM(Cheque), SUM(\"Retención\"), "
+                                 "SUM(\"Total Operación\"))" + dvc).join(' ').toStdString();
+    if (primero.empty()) primero = todo;
+    else EXPECT_EQ(todo, primero);
+  }
+}
 
 // Invoice A-1 of 125.00 on credit, paid 120.00 in cash with 5.00 granted by the provider. Its
 // first 4 units (50.00) take back 48.00 cash and 2.00 of what was granted (50 x 120/125, 50 x

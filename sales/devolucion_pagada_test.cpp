@@ -27,6 +27,7 @@
 #include "support/datos_maestros.h"
 #include "support/fixtures.h"
 #include "support/libro_prueba.h"
+#include "support/ordenes_prueba.h"
 #include "support/ventas_prueba.h"
 
 namespace {
@@ -430,6 +431,66 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLiquidada{"RetencionPropiaAcumulada", "CR5", "P4", 3, 0, 0, 0, 0, {1, 1, 1},
                       {{0, 2.00, 44.48, 0, 46.48}, {0, 2.01, 44.47, 0, 46.48}, {0, 2.00, 44.48, 0, 46.48}}}),
     [](const ::testing::TestParamInfo<CasoLiquidada> &i) { return std::string(i.param.nombre); });
+
+// The same returns of an invoice settled through the account, in every order, give back the same
+// of each way it was settled: each takes, of what lies beyond its credit, the rounded share of all
+// the returns so far gave back that way less what the earlier ones took, not its share of what
+// each way still holds (which rounds each return apart, by its turn). Worked by hand, 5 x P1 =
+// 580.00 on credit, 145.00 left owed by an account payment, returned 1 and 2 units:
+//   - CN2 paid 433.98 in cash with a 1.02 discount (435.00). Back 348.00: 145.00 on credit, 203.00
+//     over 435.00, of which 203 x 1.02 / 435 = 0.476, 0.48 taken back and 202.52 in cash. Two
+//     units first: 232.00 is 145.00 on credit and 87.00, 0.204, 0.20 taken back and 86.80 in
+//     cash; the unit then 0.48 - 0.20 = 0.28 and 115.72. Of what each way still held (347.18 and
+//     0.82 of 348.00) it took 116 x 0.82 / 348 = 0.273, 0.27, and 115.73: 0.47 and 202.53.
+//   - CR3 withholds 15.00 (3 % of 500.00), and paid 415.99 in cash, 3.00 withheld and a 1.01
+//     discount (420.00). Back 348.00: its own share of the retention 348 x 15 / 580 = 9.00, 145.00
+//     on credit, and 194.00 over 420.00: 192.1468 in cash, 1.3857 withheld, 0.4665 granted; the
+//     cents left to the largest fractions, 192.15, 1.38 and 0.47. Two units first: 6.00, 145.00,
+//     and 81.00 as 80.2313, 0.5786 and 0.1948, that is 80.23, 0.58 and 0.19; the unit then 3.00
+//     and 111.92, 0.80, 0.28. Of what each way still held (335.76, 2.42 and 0.82 of 339.00) it
+//     took 0.81 withheld and 0.27 granted: 10.39 and 0.46.
+// Summed: cash, retention, credit and what was taken back, on the headers and the cash rows (their
+// figures without tax are each row's own split of its own tax, and may move with the order).
+TEST_F(DevolucionPagada, TheSameReturnsInAnyOrderTakeBackTheSameOfWhatWasGranted) {
+  const struct Caso {
+    const char *cliente;
+    double efectivo, retencion, descuento;
+    std::vector<double> partes;
+    const char *esperado;
+  } casos[] = {
+      {"CN2", 433.98, 0, 1.02, {1, 2}, "202.52/0.00/145.00/0.48"},
+      {"CR3", 415.99, 3.00, 1.01, {1, 2}, "192.15/10.38/145.00/0.47"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.cliente);
+    std::string primero;
+    for (const std::vector<int> &orden : tarsel_test::TodosLosOrdenes(c.partes.size())) {
+      SCOPED_TRACE(tarsel_test::NombreDeOrden(orden));
+      const QString factura = FacturaCredito(false, c.cliente, "P1", 5);
+      Abono(c.efectivo, 0, c.descuento, c.retencion, c.cliente);
+      ASSERT_NEAR(Num("SELECT Saldo FROM TRCXC WHERE \"Tipo documento\" = 'FCR' AND Documento = '" + factura + "'"), 145,
+                  kCentavo);
+      QStringList devoluciones;
+      for (int i : orden) {
+        auto d = Devolucion(factura, c.partes[static_cast<size_t>(i)]);
+        ASSERT_EQ(Registrar(*d), 0);
+        devoluciones << "'" + d->Numero + "'";
+      }
+      const QString dev = QStringLiteral(" WHERE \"Tipo documento\" = 'DEV' AND Documento IN (%1)").arg(devoluciones.join(','));
+      const auto suma = [&](const char *tabla, const QStringList &campos) {
+        QStringList s;
+        for (const QString &campo : campos) s << QStringLiteral("printf('%.2f', SUM(\"%1\"))").arg(campo);
+        return Col("SELECT " + s.join(" || '/' || ") + " FROM " + tabla + dev).join(' ').toStdString();
+      };
+      const std::string caja = suma("TRCAJDIA", {"Efectivo", "Retención", "Crédito", "Dcto. Pronto Pago"});
+      EXPECT_EQ(caja, c.esperado);
+      const std::string todo = caja + " " + suma("TRVTAS", {"Efectivo", "Contado", "Retención", "Crédito", "Total Operación"}) +
+                               " " + suma("TRCAJDIA", {"Contado", "Monto Total"});
+      if (primero.empty()) primero = todo;
+      else EXPECT_EQ(todo, primero);
+    }
+  }
+}
 
 // ---- Credit notes entered by hand and booked ------------------------------------------------
 
