@@ -1018,8 +1018,12 @@ QList<Violacion> CajaSinImpuesto(const Foto &f) {
   return v;
 }
 
+constexpr char kPesadas[] = "TRIVTAS pesadas por \"Ajuste precio\" y \"Ajuste impuesto\"";
+
 // Every column of the returns of the sale `origen` ("number/type") summed over them, in cents: their
-// headers', each source line's, their book rows' and their cash rows'.
+// headers', each source line's, their book rows' and their cash rows'; what their lines weigh
+// (`kPesadas`) in millionths.
+
 std::map<QString, long long> SumasDeDevoluciones(const Foto &f, const QString &origen) {
   std::map<QString, long long> s;
   const Tabla &h = f["TRVTAS"], &l = f["TRIVTAS"], &libros = f["TRLIBROS"];
@@ -1052,7 +1056,9 @@ std::map<QString, long long> SumasDeDevoluciones(const Foto &f, const QString &o
     const long double neto = l.N(r, "Total Sin Imp.");
     pesadas += neto * l.N(r, "Ajuste precio") + (l.N(r, "Total") - neto) * l.N(r, "Ajuste impuesto");
   }
-  s["TRIVTAS pesadas por \"Ajuste precio\" y \"Ajuste impuesto\""] = EnCentavos(RedondearDosDecimales(pesadas));
+  // In millionths: the same weight summed in another order lands ten-thousandths of a millionth
+  // apart, and rounded to cents a sum that falls on a half cent (546.925) goes either way.
+  s[QLatin1String(kPesadas)] = std::llround(pesadas * 1e6L);
   for (const QVariantList &r : libros.filas) {
     if (libros.T(r, "Tipo documento") != "DEV" || ValorSubSistema(libros.T(r, "Sub sistema")) != ValorSubSistema("VTA") ||
         !suyas.contains(libros.T(r, "Documento")))
@@ -3247,10 +3253,18 @@ class Tienda {
       v << Violacion{"operacion", contexto + ": " + fallo};
       return;
     }
-    for (const auto &[columna, suma] : antes)
-      if (const auto x = despues.find(columna); x == despues.end() ? suma != 0 : x->second != suma)
-        v << Violacion{"orden", contexto + ": " + columna + " " + Pesos(x == despues.end() ? 0 : x->second) +
-                                    ", en el orden en que se hicieron " + Pesos(suma)};
+    for (const auto &[columna, suma] : antes) {
+      const auto x = despues.find(columna);
+      const long long otraSuma = x == despues.end() ? 0 : x->second;
+      if (columna == QLatin1String(kPesadas)) {
+        if (std::llabs(otraSuma - suma) > 1)
+          v << Violacion{"orden", contexto + ": " + columna + " " + QString::number(otraSuma / 1e6, 'f', 6) +
+                                      ", en el orden en que se hicieron " + QString::number(suma / 1e6, 'f', 6)};
+      } else if (otraSuma != suma) {
+        v << Violacion{"orden", contexto + ": " + columna + " " + Pesos(otraSuma) + ", en el orden en que se hicieron " +
+                                    Pesos(suma)};
+      }
+    }
     for (const auto &[columna, suma] : despues)
       if (!antes.count(columna) && suma != 0)
         v << Violacion{"orden", contexto + ": " + columna + " " + Pesos(suma) + ", en el orden en que se hicieron 0.00"};
