@@ -1056,8 +1056,10 @@ std::map<QString, long long> SumasDeDevoluciones(const Foto &f, const QString &o
     const long double neto = l.N(r, "Total Sin Imp.");
     pesadas += neto * l.N(r, "Ajuste precio") + (l.N(r, "Total") - neto) * l.N(r, "Ajuste impuesto");
   }
-  // In millionths: the same weight summed in another order lands ten-thousandths of a millionth
-  // apart, and rounded to cents a sum that falls on a half cent (546.925) goes either way.
+  // In millionths, and held within half a cent: a typed return's lines weigh its figures over its
+  // goods, and its goods move by a cent with the order, so the weight summed moves by fractions of
+  // a cent (1381.831758 or 1381.831099), and rounded to cents a sum on a half cent (546.925) goes
+  // either way. A factor that weighs a line wrong moves it by more.
   s[QLatin1String(kPesadas)] = std::llround(pesadas * 1e6L);
   for (const QVariantList &r : libros.filas) {
     if (libros.T(r, "Tipo documento") != "DEV" || ValorSubSistema(libros.T(r, "Sub sistema")) != ValorSubSistema("VTA") ||
@@ -3257,7 +3259,7 @@ class Tienda {
       const auto x = despues.find(columna);
       const long long otraSuma = x == despues.end() ? 0 : x->second;
       if (columna == QLatin1String(kPesadas)) {
-        if (std::llabs(otraSuma - suma) > 1)
+        if (std::llabs(otraSuma - suma) >= 5000)
           v << Violacion{"orden", contexto + ": " + columna + " " + QString::number(otraSuma / 1e6, 'f', 6) +
                                       ", en el orden en que se hicieron " + QString::number(suma / 1e6, 'f', 6)};
       } else if (otraSuma != suma) {
