@@ -315,21 +315,12 @@ bool EditarClavePrimaria(plat::Table *tabla, const QVariantList &clave) {
   return encontrado;
 }
 
-bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool releer) {
-  if (tabla == nullptr || !tabla->isOpen()) return false;
-  const QString indice = tabla->indexName();
-  if (!indice.isEmpty()) tabla->setIndexName(QString());
-  // The look-up reads the row as it is now; only a key not found leaves the cursor where it was,
-  // and that row is what is read again.
-  const bool encontrado = tabla->findKey(clave);
-  if (!encontrado && releer) tabla->refresh();
-  if (!indice.isEmpty()) tabla->setIndexName(indice);
-  return encontrado;
-}
+namespace {
 
-bool BuscarEnClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool conLaLectura) {
+// `buscar` on the primary index, the table's own index put back afterwards, also when it throws.
+template <class Buscar>
+bool EnClavePrimaria(plat::Table *tabla, Buscar buscar) {
   if (tabla == nullptr || !tabla->isOpen()) return false;
-  const auto buscar = [&] { return conLaLectura ? tabla->findKeyAsOfLastRead(clave) : tabla->findKey(clave); };
   const QString indice = tabla->indexName();
   if (indice.isEmpty()) return buscar();
   tabla->setIndexName(QString());
@@ -342,6 +333,22 @@ bool BuscarEnClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool c
   }
   tabla->setIndexName(indice);
   return encontrado;
+}
+
+}  // namespace
+
+bool BuscarClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool releer) {
+  return EnClavePrimaria(tabla, [&] {
+    // The look-up reads the row as it is now; only a key not found leaves the cursor where it was,
+    // and that row is what is read again.
+    const bool encontrado = tabla->findKey(clave);
+    if (!encontrado && releer) tabla->refresh();
+    return encontrado;
+  });
+}
+
+bool BuscarEnClavePrimaria(plat::Table *tabla, const QVariantList &clave, bool conLaLectura) {
+  return EnClavePrimaria(tabla, [&] { return conLaLectura ? tabla->findKeyAsOfLastRead(clave) : tabla->findKey(clave); });
 }
 
 void ComprobarLargo(plat::Table &tabla, const QString &campo, const QString &texto) {
