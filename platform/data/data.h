@@ -419,7 +419,8 @@ class Table : public QObject {
   // findKey of a row read alongside another just read (a product's currency after the product):
   // the current row, when findKey found it by this key and the database has not changed since as
   // far as this connection saw at its last read of any table, is kept without reading it again,
-  // as the database stood at that read. On a server it is findKey.
+  // as the database stood at that read. On a server that read must be the session's last
+  // exchange, a look-up by key, under the same snapshot as the row's own read.
   bool findKeyAsOfLastRead(const QVariantList &values);
   // The first record whose key is >= values; past the end: the last record, eof() true.
   void findNearest(const QVariantList &values);

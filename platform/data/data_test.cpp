@@ -13,12 +13,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <signal.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <functional>
 #include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -679,9 +682,25 @@ TEST_F(DataTest, EditKeyRefusesARowAnotherHolds) {
 
 namespace {
 
-// The SELECT statements the embedded database runs while `f` does its work.
+// The SELECT statements the embedded database runs while `f` does its work; on a server, every
+// statement sent to it, as its client library traces them.
 int LecturasDurante(const QString &folder, const std::function<void()> &f) {
   const std::shared_ptr<plat::data::Folder> carpeta = plat::data::AcquireFolder(folder, false);
+  if (carpeta->server) {
+    char *texto = nullptr;
+    size_t largo = 0;
+    FILE *traza = open_memstream(&texto, &largo);
+    PQtrace(carpeta->server->conn, traza);
+    PQsetTraceFlags(carpeta->server->conn, PQTRACE_SUPPRESS_TIMESTAMPS);
+    f();
+    PQuntrace(carpeta->server->conn);
+    std::fclose(traza);
+    int sentencias = 0;
+    for (const QByteArray &linea : QByteArray(texto, qsizetype(largo)).split('\n'))
+      if (linea.startsWith("F\t") && (linea.contains("\tBind\t") || linea.contains("\tQuery\t"))) ++sentencias;
+    std::free(texto);
+    return sentencias;
+  }
   int lecturas = 0;
   sqlite3_trace_v2(
       carpeta->handle, SQLITE_TRACE_STMT,
@@ -694,6 +713,34 @@ int LecturasDurante(const QString &folder, const std::function<void()> &f) {
   f();
   sqlite3_trace_v2(carpeta->handle, 0, nullptr, nullptr);
   return lecturas;
+}
+
+// Another program's change of a client's name, committed.
+void RenombrarDesdeOtroPrograma(const QString &folder, const char *id, const char *nombre) {
+  if (EnServidor()) {
+    {
+      QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otro-programa"));
+      QSqlQuery q(otra);
+      ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE %1.\"TBCLIENT\" SET \"Nombre\" = ? WHERE \"Id\" = ?")
+                                .arg(plat::data::AcquireFolder(folder, false)->schema)));
+      q.addBindValue(QString::fromUtf8(nombre));
+      q.addBindValue(QString::fromUtf8(id));
+      ASSERT_TRUE(q.exec());
+      ASSERT_EQ(q.numRowsAffected(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("otro-programa"));
+    return;
+  }
+  sqlite3 *ajena = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((folder + "/tarsel.db").toUtf8().constData(), &ajena, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+  plat::data::RegisterCollation(ajena);
+  sqlite3_busy_timeout(ajena, 5000);
+  const QByteArray sql = QStringLiteral("UPDATE \"TBCLIENT\" SET \"Nombre\" = '%1' WHERE \"Id\" = '%2'")
+                             .arg(QString::fromUtf8(nombre), QString::fromUtf8(id))
+                             .toUtf8();
+  EXPECT_EQ(sqlite3_exec(ajena, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(ajena);
 }
 
 }  // namespace
@@ -713,7 +760,9 @@ TEST_F(DataTest, EditKeyOfARowFoundBeforeReadsItOnce) {
 }
 
 // A row looked up beside another just read (a product's currency) is read again only when the
-// database changed since it was: by another connection, or by this one through any table.
+// database changed since it was: by another connection, or by this one through any table, also
+// inside a transaction. A server's other programs (the other test programs on the one server of a
+// run) commit when they will: the row is looked up again until nothing was committed between.
 TEST_F(DataTest, FindKeyAsOfLastReadReadsARowAgainOnlyWhenTheDatabaseChanged) {
   Table t(folder, "TBCLIENT"), otra(folder, "TBCLIENT");
   t.open();
@@ -722,26 +771,23 @@ TEST_F(DataTest, FindKeyAsOfLastReadReadsARowAgainOnlyWhenTheDatabaseChanged) {
   Add(t, "02", "dos");
   ASSERT_TRUE(t.findKeyAsOfLastRead({"01"}));
   EXPECT_EQ(t.field("Nombre").asString(), "uno");
-  ASSERT_TRUE(otra.findKey({"02"}));
-  if (!EnServidor()) {
-    EXPECT_EQ(LecturasDurante(folder, [&] { EXPECT_TRUE(t.findKeyAsOfLastRead({"01"})); }), 0);
+  int lecturas = -1;
+  for (int vez = 0; vez < 1000 && lecturas != 0; ++vez) {
+    ASSERT_TRUE(otra.findKey({"02"}));
+    lecturas = LecturasDurante(folder, [&] { EXPECT_TRUE(t.findKeyAsOfLastRead({"01"})); });
   }
+  EXPECT_EQ(lecturas, 0);
   EXPECT_EQ(t.field("Nombre").asString(), "uno");
 
-  // Another connection's change, seen by the next read of any table.
-  if (!EnServidor()) {
-    sqlite3 *ajena = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((folder + "/tarsel.db").toUtf8().constData(), &ajena, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    plat::data::RegisterCollation(ajena);
-    sqlite3_busy_timeout(ajena, 5000);
-    EXPECT_EQ(sqlite3_exec(ajena, "UPDATE \"TBCLIENT\" SET \"Nombre\" = 'UNO' WHERE \"Id\" = '01'", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
-    sqlite3_close(ajena);
-    ASSERT_TRUE(otra.findKey({"02"}));
+  // Another connection's change, seen by the next read of any table: a look-up by key or a walk.
+  const std::function<void()> lecturasAntes[] = {[&] { ASSERT_TRUE(otra.findKey({"02"})); }, [&] { otra.first(); }};
+  const char *nombres[] = {"UNO", "Uno de nuevo"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    RenombrarDesdeOtroPrograma(folder, "01", nombres[i]);
+    lecturasAntes[i]();
     ASSERT_TRUE(t.findKeyAsOfLastRead({"01"}));
-    EXPECT_EQ(t.field("Nombre").asString(), "UNO");
+    EXPECT_EQ(t.field("Nombre").asString(), nombres[i]);
   }
 
   // This program's own change through another table.
@@ -751,6 +797,20 @@ TEST_F(DataTest, FindKeyAsOfLastReadReadsARowAgainOnlyWhenTheDatabaseChanged) {
   otra.post();
   ASSERT_TRUE(t.findKeyAsOfLastRead({"01"}));
   EXPECT_EQ(t.field("Nombre").asString(), "Uno bis");
+
+  // And inside a transaction, where a server's reads see its own writes under the same snapshot.
+  {
+    plat::Transaction tx(folder);
+    ASSERT_TRUE(otra.findKey({"02"}));
+    ASSERT_TRUE(t.findKeyAsOfLastRead({"01"}));
+    ASSERT_TRUE(otra.editKey({"01"}));
+    otra.field("Nombre").setString("Uno ter");
+    otra.post();
+    ASSERT_TRUE(otra.findKey({"02"}));
+    ASSERT_TRUE(t.findKeyAsOfLastRead({"01"}));
+    EXPECT_EQ(t.field("Nombre").asString(), "Uno ter");
+    tx.commit();
+  }
 
   // Another key is looked up; one not found leaves the cursor where it was.
   ASSERT_TRUE(t.findKeyAsOfLastRead({"02"}));

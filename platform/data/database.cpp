@@ -862,12 +862,18 @@ qint64 Folder::lastInsertId() const { return server ? server->lastId : sqlite3_l
 int Folder::changes() const { return server ? server->changes : sqlite3_changes(handle); }
 
 std::optional<Folder::ReadMark> Folder::readMark() const {
-  if (server || handle == nullptr) return std::nullopt;
+  if (server) {
+    // Two statements whose snapshots read the same saw the same transactions completed, and so
+    // did every statement of the session between them; any other exchange since may have seen more.
+    if (server->snapshot.isEmpty() || server->snapshotAt != server->exchanges) return std::nullopt;
+    return ReadMark{server.get(), quint32(server->session), server->writes, server->snapshot};
+  }
+  if (handle == nullptr) return std::nullopt;
   // The data version counts another connection's commits once a read of this one has seen them;
   // this connection's own rows changed are counted apart, as they are made.
   unsigned int version = 0;
   if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return std::nullopt;
-  return ReadMark{handle, version, sqlite3_total_changes64(handle)};
+  return ReadMark{handle, version, sqlite3_total_changes64(handle), {}};
 }
 
 // ---- schema -----------------------------------------------------------------------------------

@@ -317,6 +317,15 @@ struct ServerConnection {
   qint64 lastId = 0;   // what the last insert gave back
   int changes = 0;     // rows changed by the last statement
   int session = 0;     // counts the sessions made on this connection; prepared statements die with theirs
+  // What this session has seen of the database, for a row kept as of its last read
+  // (Folder::readMark): every exchange with the server is counted, and the server's snapshot is
+  // kept of the last one when that was a look-up that returned it (kServerReadSnapshot). Every
+  // statement that may change rows (anything but a SELECT, the transaction's own ends among them)
+  // is counted apart: inside a transaction the session's own writes leave its snapshot as it was.
+  quint64 exchanges = 0;
+  quint64 snapshotAt = 0;  // the exchange that returned `snapshot`
+  QByteArray snapshot;
+  qint64 writes = 0;
   bool transaction = false;  // a transaction of this session is open (or was, when it was lost)
   bool renewing = false;     // the session setting and the locks are being taken again
   bool stale = false;        // made anew, and its setting or locks not yet taken again
@@ -340,6 +349,11 @@ pg_conn *LiveServer(ServerConnection &c, const QString &table);
 // made its presence and table locks are taken again, as the next statement would. A server still
 // down is asked again at the next call. Throws DataError (err::TableInUse: the presence not given).
 void ServerKeep(ServerConnection &c);
+
+// The column a server's look-up by key ends with: the server's snapshot of the statement, the
+// transactions it sees as completed (its text is the same for two statements exactly when they see
+// the same ones). The rows read leave it out; the statement that returns it keeps it for the mark.
+inline constexpr char kServerReadSnapshot[] = "pg_current_snapshot()::text AS tarsel_instantanea";
 
 // One prepared on the server through its client library. Values go as text (blobs as bytes) and
 // the server gives them their column's type; rows come back whole with each run.
@@ -414,6 +428,7 @@ class ServerStatement : public Statement {
   int params_ = 0;
   pg_result *res_ = nullptr;
   int row_ = 0;
+  bool snapshotted_ = false;  // its rows end with kServerReadSnapshot
 };
 
 // Runs one statement text on the server (data definition, transaction control). Throws DataError.
@@ -486,13 +501,15 @@ struct Folder {
   int exec(const QString &sql, const QVariantList &binds = {}, const QString &table = QString());
   qint64 lastInsertId() const;
   int changes() const;  // rows changed by the last statement
-  // On the embedded database, what changes with every change to its file this connection has
-  // seen: its own at once, another connection's as of this connection's last read of any table.
-  // Nothing on a server.
+  // What changes with every change to the database this connection has seen: its own at once,
+  // another connection's as of this connection's last read of any table. On the embedded database
+  // its data version; on a server the snapshot of the last exchange, when that was a look-up by key
+  // that returned one (nothing after any other exchange), and the session.
   struct ReadMark {
     const void *connection = nullptr;
     quint32 version = 0;
     qint64 ownChanges = 0;
+    QByteArray snapshot;
     bool operator==(const ReadMark &) const = default;
   };
   std::optional<ReadMark> readMark() const;

@@ -91,6 +91,7 @@ void Forget(ServerConnection &c) {
 // use, once, whether or not its preparation in the last one had failed.
 void NewSession(ServerConnection &c) {
   ++c.session;
+  c.snapshot.clear();
   c.unprepared.clear();
   c.stale = true;
 }
@@ -265,6 +266,7 @@ QList<QByteArray> ServerLockStatements() {
 
 void ServerBeginWriting(ServerConnection &c, qint64 key) {
   PGconn *conn = Live(c, QString());
+  ++c.writes;
   DropAhead(c);
   DropPrefetched(c);
   c.failure.reset();
@@ -293,6 +295,7 @@ PGconn *LiveServer(ServerConnection &c, const QString &table) {
   if (!c.conn)
     throw DataError(err::NotOpen, QStringLiteral("La conexión con el servidor de datos ya fue cerrada"), table);
   PGconn *conn = c.conn;
+  ++c.exchanges;
   if (c.renewing) return conn;
   // What was sent without waiting after a transaction (its locks let go) is read first.
   if (c.pipeline && !c.transaction) ServerSettle(c, table, true);
@@ -382,6 +385,7 @@ void ThrowServer(const PGresult *res, PGconn *conn, const QString &table) {
 }
 
 void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
+  ++c.writes;
   const bool commit = sql == QLatin1String("COMMIT");
   const bool rollback = sql == QLatin1String("ROLLBACK");
   const bool ends = commit || rollback;
@@ -425,6 +429,7 @@ void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
 void ServerCommit(Folder &f) {
   ServerConnection &c = *f.server;
   ServerLocks &locks = *f.serverLocks;
+  ++c.writes;
   DropPrefetched(c);
   locks.beginBatch();
   {
@@ -509,6 +514,7 @@ ServerStatement::ServerStatement(std::shared_ptr<ServerConnection> conn, const Q
   text_ = ServerPlaceholders(sql, &params_).toUtf8();
   name_ = "tarsel_" + QByteArray::number(++conn_->statements);
   together_ = !rowsText(2).isEmpty();
+  snapshotted_ = text_.contains(kServerReadSnapshot);
   prepare(c, QString());
 }
 
@@ -664,6 +670,7 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
   conn_->readAfterLock = nullptr;
   PGconn *c = Live(*conn_, table);
   checkBinds(binds, table);
+  if (!text_.startsWith("SELECT")) ++conn_->writes;
   ExecStatusType st;
   if (!ahead) {
     if (conn_->failure && conn_->transaction) throw DataError(*conn_->failure);
@@ -699,6 +706,11 @@ bool ServerStatement::start(const QVariantList &binds, const QString &table) {
   }
   conn_->changes = QByteArray(PQcmdTuples(res_)).toInt();
   row_ = 0;
+  // Rows this exchange read (not rows read ahead in an earlier one): the session's last snapshot.
+  if (snapshotted_ && !ahead && PQntuples(res_) > 0) {
+    conn_->snapshot = QByteArray(PQgetvalue(res_, 0, PQnfields(res_) - 1));
+    conn_->snapshotAt = conn_->exchanges;
+  }
   // An insert gives back the row id it was given (INSERT ... RETURNING).
   if (st == PGRES_TUPLES_OK && PQntuples(res_) > 0 && qstrncmp(PQcmdStatus(res_), "INSERT", 6) == 0)
     conn_->lastId = integer(0);
@@ -723,6 +735,7 @@ std::shared_ptr<const qint64> ServerStatement::sendInsert(const QVariantList &bi
 
 bool ServerStatement::queue(const QVariantList &binds, const QString &table, int kind, std::shared_ptr<qint64> id) {
   if (!conn_->transaction || !conn_->conn) return false;
+  ++conn_->writes;
   done();
   DropAhead(*conn_);
   conn_->readAfterLock = nullptr;

@@ -826,8 +826,13 @@ struct Table::Impl {
       for (int i = 0; i < key.size(); ++i)
         if (key[i].isNull()) which |= 1u << (i + 8);
     Slot &slot = findByKey[which];
+    // On a server the row comes with the snapshot it was read under (after its fields: a row's
+    // reading never reaches it), which is what findKeyAsOfLastRead keeps it by.
     if (slot.sql.isEmpty())
-      slot.sql = selectFrom + QStringLiteral(" WHERE ") + where.text + orderForward + QStringLiteral("1");
+      slot.sql = (server ? QStringLiteral("SELECT ") + selectList + QStringLiteral(", ") +
+                               QLatin1String(kServerReadSnapshot) + QStringLiteral(" FROM ") + qTable
+                         : selectFrom) +
+                 QStringLiteral(" WHERE ") + where.text + orderForward + QStringLiteral("1");
     *binds = where.binds;
     return &slot;
   }
