@@ -326,20 +326,114 @@ QString LiteStatement::text() const { return stmt_ ? QString::fromUtf8(sqlite3_s
 
 qint64 LiteStatement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
+QVariant LiteValue(int type, qint64 integer, double real, const char *p, int n) {
+  switch (type) {
+    case SQLITE_INTEGER: return QVariant(integer);
+    case SQLITE_FLOAT: return QVariant(real);
+    case SQLITE_BLOB: return QVariant(QByteArray(p, n));
+    case SQLITE_TEXT: return QVariant(QString::fromUtf8(p, n));
+    default: return QVariant(QMetaType::fromType<QString>());
+  }
+}
+
 QVariant LiteStatement::value(int column) const {
-  switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
+  switch (const int type = sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return LiteValue(type, sqlite3_column_int64(stmt_, column), 0, nullptr, 0);
+    case SQLITE_FLOAT: return LiteValue(type, 0, sqlite3_column_double(stmt_, column), nullptr, 0);
     case SQLITE_BLOB: {
       const void *p = sqlite3_column_blob(stmt_, column);
-      return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(stmt_, column)));
+      return LiteValue(type, 0, 0, static_cast<const char *>(p), sqlite3_column_bytes(stmt_, column));
     }
     case SQLITE_TEXT: {
       const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-      return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column)));
+      return LiteValue(type, 0, 0, p, sqlite3_column_bytes(stmt_, column));
     }
-    default: return QVariant(QMetaType::fromType<QString>());
+    default: return LiteValue(type, 0, 0, nullptr, 0);
   }
+}
+
+RowValues LiteStatement::row(int first, int n) const { return RowValues::Columns(stmt_, first, n); }
+
+RowValues Statement::row(int first, int n) const {
+  std::vector<QVariant> values(size_t(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) values[size_t(i)] = value(first + i);
+  return RowValues::Made(std::move(values));
+}
+
+// ---- a row's values ---------------------------------------------------------------------------
+
+RowValues::RowValues(int n) : d_(std::make_shared<Data>()) {
+  d_->values.resize(size_t(n));
+  d_->columns.resize(size_t(n));
+}
+
+RowValues RowValues::Made(std::vector<QVariant> values) {
+  RowValues r;
+  r.d_ = std::make_shared<Data>();
+  r.d_->columns.resize(values.size());
+  r.d_->values = std::move(values);
+  return r;
+}
+
+RowValues RowValues::Columns(sqlite3_stmt *stmt, int first, int n) {
+  RowValues r(n);
+  Data &d = *r.d_;
+  // The texts' and blobs' bytes stay the statement's until it moves on: gathered first, to be
+  // copied into one buffer of the right size.
+  std::vector<std::pair<const char *, int>> spans;
+  size_t total = 0;
+  for (int i = 0; i < n; ++i) {
+    Column &c = d.columns[size_t(i)];
+    const int column = first + i;
+    switch (const int type = sqlite3_column_type(stmt, column)) {
+      case SQLITE_INTEGER: c.integer = sqlite3_column_int64(stmt, column); c.kind = quint8(type); break;
+      case SQLITE_FLOAT: c.real = sqlite3_column_double(stmt, column); c.kind = quint8(type); break;
+      case SQLITE_TEXT:
+      case SQLITE_BLOB: {
+        const char *p = type == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))
+                                            : static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        const int size = sqlite3_column_bytes(stmt, column);
+        c.span = {quint32(total), quint32(size)};
+        c.kind = quint8(type);
+        spans.emplace_back(p, size);
+        total += size_t(size);
+        break;
+      }
+      default: c.kind = quint8(SQLITE_NULL);
+    }
+  }
+  d.bytes.resize(total);
+  char *out = d.bytes.data();
+  for (const auto &[p, size] : spans) {
+    if (size > 0) std::memcpy(out, p, size_t(size));
+    out += size;
+  }
+  return r;
+}
+
+void RowValues::Data::make(int i) {
+  Column &c = columns[size_t(i)];
+  const char *p = c.kind == SQLITE_TEXT || c.kind == SQLITE_BLOB ? bytes.data() + c.span.at : nullptr;
+  const int n = p ? int(c.span.size) : 0;
+  values[size_t(i)] = LiteValue(c.kind, c.kind == SQLITE_INTEGER ? c.integer : 0,
+                                c.kind == SQLITE_FLOAT ? c.real : 0, p, n);
+  c.kind = kMade;
+}
+
+QVariant &RowValues::change(int i) {
+  if (d_.use_count() > 1) {
+    // Only the values made are copied; the others are made from the same bytes when asked for.
+    auto own = std::make_shared<Data>();
+    own->columns = d_->columns;
+    own->bytes = d_->bytes;
+    own->values.resize(d_->values.size());
+    for (size_t k = 0; k < own->columns.size(); ++k)
+      if (own->columns[k].kind == kMade) own->values[k] = d_->values[k];
+    d_ = std::move(own);
+  }
+  Data &d = *d_;
+  if (d.columns[size_t(i)].kind != kMade) d.make(i);
+  return d.values[size_t(i)];
 }
 
 // ---- locks ------------------------------------------------------------------------------------

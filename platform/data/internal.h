@@ -173,6 +173,53 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   QHash<qint64, Held> held_;
 };
 
+// The values of one row of a table, by field. A row read from the embedded database keeps its
+// columns as they came, in one buffer, and makes each value the first time it is asked for: a save
+// reads a handful of a product's 89 fields under its lock, and making every one of them (most
+// null) cost more than the read itself. Copies share what they hold until one of them is changed.
+class RowValues {
+ public:
+  RowValues() = default;
+  explicit RowValues(int n);  // n values that hold nothing (invalid)
+  int size() const { return d_ ? int(d_->columns.size()) : 0; }
+  const QVariant &operator[](int i) const {
+    Data &d = *d_;
+    if (d.columns[size_t(i)].kind != kMade) d.make(i);
+    return d.values[size_t(i)];
+  }
+  // The value of this copy alone, to be changed.
+  QVariant &change(int i);
+  // Read from the current row of a statement on the embedded database: columns first..first+n-1.
+  static RowValues Columns(sqlite3_stmt *stmt, int first, int n);
+  // A row already made, value by value.
+  static RowValues Made(std::vector<QVariant> values);
+
+ private:
+  static constexpr quint8 kMade = 0;  // otherwise the column's type as SQLite gave it
+  struct Span {
+    quint32 at, size;  // where in the bytes
+  };
+  struct Column {
+    union {
+      qint64 integer;
+      double real;
+      Span span;  // a text or a blob
+    };
+    quint8 kind = kMade;
+  };
+  struct Data {
+    std::vector<QVariant> values;
+    std::vector<Column> columns;
+    std::string bytes;
+    void make(int i);
+  };
+  std::shared_ptr<Data> d_;
+};
+
+// What a column of the embedded database reads as: the null of any type as a null text, as Qt's
+// driver gave it. `p`, `n`: a text's UTF-8 or a blob's bytes.
+QVariant LiteValue(int type, qint64 integer, double real, const char *p, int n);
+
 // A prepared statement of the folder's database. The engine's statements go straight to the
 // database's own client library: Qt's query layer rebuilds its column record and its bind names
 // on every run, which cost more than the statements themselves.
@@ -189,6 +236,8 @@ class Statement {
   virtual qint64 integer(int column) const = 0;
   virtual bool isNull(int column) const = 0;
   virtual QString text() const = 0;  // the statement's SQL, to go with its failure
+  // The current row's columns first..first+n-1, as value() reads them.
+  virtual RowValues row(int first, int n) const;
   // A write whose answer is only checked: on a server inside a transaction it is sent without
   // waiting, and checked with the next statement that waits for its answer or the commit (a
   // failure fails the transaction there; `oneRow`: no row changed is err::RecordDeleted). False
@@ -220,6 +269,7 @@ class LiteStatement : public Statement {
   qint64 integer(int column) const override;
   bool isNull(int column) const override;
   QString text() const override;
+  RowValues row(int first, int n) const override;
 
  private:
   void bind(int position, const QVariant &v);

@@ -18,7 +18,7 @@ namespace {
 
 struct Row {
   qint64 id = 0;
-  QVector<QVariant> v;
+  RowValues v;
 };
 
 // Field positions by exact name. Every field access names its field, so the lookup is on the
@@ -462,7 +462,7 @@ struct Table::Impl {
   int pageSize = 32;
 
   // editing
-  QVector<QVariant> editRow;
+  RowValues editRow;
   QVector<bool> dirty;
   bool modified = false;  // set by the program's own assignments (not the detail link fields)
   qint64 editId = 0;
@@ -783,11 +783,7 @@ struct Table::Impl {
     std::vector<Row> rows;
     const int n = def.fields.size();
     for (bool more = query.hasRow(); more; more = query.next()) {
-      Row r;
-      r.id = query->integer(0);
-      r.v.resize(n);
-      for (int i = 0; i < n; ++i) r.v[i] = query->value(i + 1);
-      rows.push_back(std::move(r));
+      rows.push_back(Row{query->integer(0), query->row(1, n)});
     }
     return rows;
   }
@@ -1078,14 +1074,14 @@ struct Table::Impl {
     browseMode();
     hadRecordBeforeInsert = hasRecord();
     if (hadRecordBeforeInsert) beforeInsert = buf[size_t(cur)];  // as it is: its id may still be on its way
-    editRow = QVector<QVariant>(def.fields.size());
+    editRow = RowValues(int(def.fields.size()));
     dirty = QVector<bool>(def.fields.size(), false);
     modified = false;
     editId = 0;
     state = State::Insert;
     if (master && !masterEmpty) {
       for (int i = 0; i < masterValues.size() && i < keyPos.size(); ++i) {
-        editRow[keyPos[i]] = masterValues[i];
+        editRow.change(keyPos[i]) = masterValues[i];
         dirty[keyPos[i]] = true;
       }
     }
@@ -1107,11 +1103,11 @@ struct Table::Impl {
       checkedResolved = true;
     }
     for (int p : std::as_const(checkedPos)) {
-      QVariant &v = editRow[p];
+      const QVariant &v = editRow[p];
       if (!v.isValid() || v.isNull() || (state == State::Edit && !dirty[p])) continue;
       const double x = v.toDouble();
       const double y = numberCheck ? numberCheck(def.fields[p].name, x) : todas.check(name, def.fields[p].name, x);
-      if (y != x || std::signbit(y) != std::signbit(x)) v = y;
+      if (y != x || std::signbit(y) != std::signbit(x)) editRow.change(p) = y;
     }
   }
 
@@ -1195,7 +1191,7 @@ struct Table::Impl {
     // AutoInc field learns its number from the insert.
     Row fresh{id, editRow};
     for (int i = 0; i < def.fields.size(); ++i)
-      if (def.fields[i].type == FieldType::AutoInc && fresh.v[i].isNull()) fresh.v[i] = id;
+      if (def.fields[i].type == FieldType::AutoInc && fresh.v[i].isNull()) fresh.v.change(i) = id;
     setSingle(std::move(fresh));
     if (pending) {
       pendingTicket = -id;
@@ -1261,7 +1257,7 @@ struct Table::Impl {
   void setField(int pos, const QVariant &v) {
     requireOpen();
     requireEditing();
-    editRow[pos] = ToStorage(def.fields[pos], v, refuseLongTexts);
+    editRow.change(pos) = ToStorage(def.fields[pos], v, refuseLongTexts);
     dirty[pos] = true;
     modified = true;
   }
@@ -1269,7 +1265,7 @@ struct Table::Impl {
   void setStored(int pos, QVariant &&v) {
     requireOpen();
     requireEditing();
-    editRow[pos] = std::move(v);
+    editRow.change(pos) = std::move(v);
     dirty[pos] = true;
     modified = true;
   }
