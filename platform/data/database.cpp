@@ -286,21 +286,42 @@ const char *LiteStatement::plainText(const QString &s) {
   return out;
 }
 
+bool Statement::startWith(std::span<const QVariant *const> binds, const QString &table) {
+  QVariantList list;
+  list.reserve(qsizetype(binds.size()));
+  for (const QVariant *v : binds) list << *v;
+  return start(list, table);
+}
+
 bool LiteStatement::start(const QVariantList &binds, const QString &table) {
+  // Most statements take a few values (a key, a row id): their addresses stay on the stack.
+  const QVariant *few[8];
+  std::vector<const QVariant *> many;
+  const size_t n = size_t(binds.size());
+  const QVariant **values = few;
+  if (n > std::size(few)) {
+    many.resize(n);
+    values = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) values[i] = &binds[qsizetype(i)];
+  return startWith(std::span<const QVariant *const>(values, n), table);
+}
+
+bool LiteStatement::startWith(std::span<const QVariant *const> binds, const QString &table) {
   sqlite3_reset(stmt_);
   held_.clear();
   // Reserved up front: the bound text points into these arrays.
-  held_.reserve(size_t(binds.size()));
+  held_.reserve(binds.size());
   size_t texts = 0;
-  for (const QVariant &v : binds)
-    if (v.typeId() == QMetaType::QString) texts += size_t(static_cast<const QString *>(v.constData())->size());
+  for (const QVariant *v : binds)
+    if (v->typeId() == QMetaType::QString) texts += size_t(static_cast<const QString *>(v->constData())->size());
   plain_.clear();
   plain_.reserve(texts);
   const int wanted = sqlite3_bind_parameter_count(stmt_);
-  if (wanted != binds.size())
+  if (wanted != int(binds.size()))
     throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(wanted).arg(binds.size()),
                     table);
-  for (int i = 0; i < binds.size(); ++i) bind(i + 1, binds[i]);
+  for (size_t i = 0; i < binds.size(); ++i) bind(int(i) + 1, *binds[i]);
   return next(table);
 }
 

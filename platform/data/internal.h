@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -229,6 +230,8 @@ class Statement {
   // Binds the values in order and runs to the first row: true when there is one. Throws
   // DataError (table names the table in the error). Always call done() afterwards, or use Run.
   virtual bool start(const QVariantList &binds, const QString &table) = 0;
+  // The same with the values where they lie, never copied into a list: a save binds thousands.
+  virtual bool startWith(std::span<const QVariant *const> binds, const QString &table);
   virtual bool next(const QString &table) = 0;  // the following row
   virtual void done() = 0;                      // resets, so that no read stays open
   virtual int columns() const = 0;
@@ -262,6 +265,7 @@ class LiteStatement : public Statement {
   LiteStatement(const LiteStatement &) = delete;
   LiteStatement &operator=(const LiteStatement &) = delete;
   bool start(const QVariantList &binds, const QString &table) override;
+  bool startWith(std::span<const QVariant *const> binds, const QString &table) override;
   bool next(const QString &table) override;
   void done() override;
   int columns() const override;
@@ -286,12 +290,12 @@ class Run {
  public:
   Run(std::shared_ptr<Statement> s, const QVariantList &binds, const QString &table)
       : s_(std::move(s)), table_(table) {
-    try {
-      row_ = s_->start(binds, table_);
-    } catch (DataError &e) {
-      e.setStatement(s_->text());
-      throw;
-    }
+    begin([&] { return s_->start(binds, table_); });
+  }
+  // The values where they lie (Statement::startWith).
+  Run(std::shared_ptr<Statement> s, const QString &table, std::span<const QVariant *const> binds)
+      : s_(std::move(s)), table_(table) {
+    begin([&] { return s_->startWith(binds, table_); });
   }
   ~Run() { s_->done(); }
   Run(const Run &) = delete;
@@ -309,6 +313,15 @@ class Run {
   const Statement *operator->() const { return s_.get(); }
 
  private:
+  template <typename Start>
+  void begin(Start start) {
+    try {
+      row_ = start();
+    } catch (DataError &e) {
+      e.setStatement(s_->text());
+      throw;
+    }
+  }
   std::shared_ptr<Statement> s_;
   QString table_;
   bool row_ = false;

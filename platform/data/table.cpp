@@ -463,6 +463,7 @@ struct Table::Impl {
 
   // editing
   RowValues editRow;
+  std::vector<const QVariant *> bound;  // the values of the statement a post runs, where they lie
   QVector<bool> dirty;
   bool modified = false;  // set by the program's own assignments (not the detail link fields)
   qint64 editId = 0;
@@ -1127,9 +1128,9 @@ struct Table::Impl {
     if (state == State::Insert) {
       // Only the fields that hold a value are given: a row of a document's lines leaves most of
       // its fields empty, and an omitted field is null as a bound null would be.
-      QVariantList binds;
-      binds.reserve(def.fields.size() + 1);
       if (server) {
+        QVariantList binds;
+        binds.reserve(def.fields.size() + 1);
         std::string which(size_t(def.fields.size()), '\0');
         for (int i = 0; i < def.fields.size(); ++i) {
           const QVariant &v = editRow[i];
@@ -1150,40 +1151,10 @@ struct Table::Impl {
           id = f->lastInsertId();
         }
       } else {
-        if (!hasAutoInc) {
-          EnsureRowIdTable(*f);
-          binds << sqlTable;
-        }
-        std::string which(size_t(def.fields.size()), '\0');
-        for (int i = 0; i < def.fields.size(); ++i) {
-          // What a field stores when it holds nothing is an empty QVariant (a null one bound
-          // would be null all the same).
-          const QVariant &v = editRow[i];
-          if (!v.isValid()) continue;
-          which[size_t(i)] = 1;
-          binds << v;
-        }
-        run(insertSlot(which), binds);
-        id = f->lastInsertId();
+        id = insertEmbedded();
       }
     } else {
-      QVariantList binds;
-      std::string which(size_t(def.fields.size()), '\0');
-      for (int i = 0; i < def.fields.size(); ++i) {
-        if (!dirty[i]) continue;
-        which[i] = 1;
-        binds << editRow[i];
-      }
-      if (!binds.isEmpty()) {
-        binds << id;
-        // Inside a server's transaction the row's absence is told by the commit at the latest.
-        std::shared_ptr<Statement> st = statement(updateSlot(which));
-        if (!st->send(binds, name, true)) {
-          run(updateSlot(which), binds);
-          if (f->changes() == 0)
-            throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
-        }
-      }
+      update(id);
     }
     dropLock();
     state = State::Browse;
@@ -1198,6 +1169,55 @@ struct Table::Impl {
       pendingId = std::move(pending);
     }
     scrolled();
+  }
+
+  // The new record into the embedded database; answers its row id.
+  qint64 insertEmbedded() {
+    std::vector<const QVariant *> &binds = bound;
+    binds.clear();
+    QVariant table;
+    if (!hasAutoInc) {
+      EnsureRowIdTable(*f);
+      table = sqlTable;
+      binds.push_back(&table);
+    }
+    std::string which(size_t(def.fields.size()), '\0');
+    for (int i = 0; i < def.fields.size(); ++i) {
+      // What a field stores when it holds nothing is an empty QVariant (a null one bound
+      // would be null all the same).
+      const QVariant &v = editRow[i];
+      if (!v.isValid()) continue;
+      which[size_t(i)] = 1;
+      binds.push_back(&v);
+    }
+    Run(statement(insertSlot(which)), name, binds);
+    return f->lastInsertId();
+  }
+
+  // The edited record's changed fields written to its row `id`.
+  void update(qint64 id) {
+    std::vector<const QVariant *> &binds = bound;
+    binds.clear();
+    std::string which(size_t(def.fields.size()), '\0');
+    for (int i = 0; i < def.fields.size(); ++i) {
+      if (!dirty[i]) continue;
+      which[size_t(i)] = 1;
+      binds.push_back(&editRow[i]);
+    }
+    if (binds.empty()) return;
+    const QVariant rowId(id);
+    binds.push_back(&rowId);
+    std::shared_ptr<Statement> st = statement(updateSlot(which));
+    // Inside a server's transaction the row's absence is told by the commit at the latest.
+    if (server) {
+      QVariantList values;
+      values.reserve(qsizetype(binds.size()));
+      for (const QVariant *v : binds) values << *v;
+      if (st->send(values, name, true)) return;
+    }
+    Run(st, name, binds);
+    if (f->changes() == 0)
+      throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
   }
 
   void cancel() {
