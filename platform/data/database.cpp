@@ -383,78 +383,98 @@ RowValues Statement::row(int first, int n) const {
 
 // ---- a row's values ---------------------------------------------------------------------------
 
-RowValues::RowValues(int n) : d_(std::make_shared<Data>()) {
-  d_->values.resize(size_t(n));
-  d_->columns.resize(size_t(n));
+RowValues::Data::Data(std::vector<Column> columns, size_t bytes)
+    : columns(std::move(columns)), bytes(bytes), block(new std::byte[this->columns.size() * sizeof(QVariant) + bytes]) {}
+
+RowValues::Data::~Data() {
+  QVariant *v = values();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].kind == kMade) v[i].~QVariant();
 }
 
+const QVariant &RowValues::Data::make(int i) {
+  Column &c = columns[size_t(i)];
+  // A blob of no bytes reads as a null one, as it did from the statement.
+  const char *p = c.kind == SQLITE_TEXT || (c.kind == SQLITE_BLOB && c.size > 0) ? text() + c.at : nullptr;
+  QVariant *v = new (&values()[i]) QVariant(LiteValue(c.kind, c.kind == SQLITE_INTEGER ? c.integer : 0,
+                                                     c.kind == SQLITE_FLOAT ? c.real : 0, p, int(c.size)));
+  c.kind = kMade;
+  return *v;
+}
+
+const QVariant &RowValues::Empty() {
+  static const QVariant empty;
+  return empty;
+}
+
+RowValues::RowValues(int n) : d_(std::make_shared<Data>(std::vector<Column>(size_t(std::max(n, 0))), 0)) {}
+
 RowValues RowValues::Made(std::vector<QVariant> values) {
-  RowValues r;
-  r.d_ = std::make_shared<Data>();
-  r.d_->columns.resize(values.size());
-  r.d_->values = std::move(values);
+  RowValues r(int(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) r.set(int(i), std::move(values[i]));
   return r;
 }
 
 RowValues RowValues::Columns(sqlite3_stmt *stmt, int first, int n) {
-  RowValues r(n);
-  Data &d = *r.d_;
-  // The texts' and blobs' bytes stay the statement's until it moves on: gathered first, to be
-  // copied into one buffer of the right size.
-  std::vector<std::pair<const char *, int>> spans;
+  // The texts' and blobs' bytes stay the statement's until it moves on: their sizes are added up
+  // first, to copy them into a block of the right size.
+  std::vector<Column> columns(size_t(std::max(n, 0)));
   size_t total = 0;
   for (int i = 0; i < n; ++i) {
-    Column &c = d.columns[size_t(i)];
+    Column &c = columns[size_t(i)];
     const int column = first + i;
-    switch (const int type = sqlite3_column_type(stmt, column)) {
-      case SQLITE_INTEGER: c.integer = sqlite3_column_int64(stmt, column); c.kind = quint8(type); break;
-      case SQLITE_FLOAT: c.real = sqlite3_column_double(stmt, column); c.kind = quint8(type); break;
+    const int type = sqlite3_column_type(stmt, column);
+    c.kind = quint8(type);
+    switch (type) {
+      case SQLITE_INTEGER: c.integer = sqlite3_column_int64(stmt, column); break;
+      case SQLITE_FLOAT: c.real = sqlite3_column_double(stmt, column); break;
       case SQLITE_TEXT:
-      case SQLITE_BLOB: {
-        const char *p = type == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))
-                                            : static_cast<const char *>(sqlite3_column_blob(stmt, column));
-        const int size = sqlite3_column_bytes(stmt, column);
-        c.span = {quint32(total), quint32(size)};
-        c.kind = quint8(type);
-        spans.emplace_back(p, size);
-        total += size_t(size);
+      case SQLITE_BLOB:
+        c.taken = type == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))
+                                      : static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        c.size = quint32(sqlite3_column_bytes(stmt, column));
+        total += c.size;
         break;
-      }
       default: c.kind = quint8(SQLITE_NULL);
     }
   }
-  d.bytes.resize(total);
-  char *out = d.bytes.data();
-  for (const auto &[p, size] : spans) {
-    if (size > 0) std::memcpy(out, p, size_t(size));
-    out += size;
+  RowValues r;
+  r.d_ = std::make_shared<Data>(std::move(columns), total);
+  char *out = r.d_->text();
+  quint32 at = 0;
+  for (Column &c : r.d_->columns) {
+    if (c.kind != SQLITE_TEXT && c.kind != SQLITE_BLOB) continue;
+    if (c.size > 0) std::memcpy(out + at, c.taken, c.size);
+    c.at = at;
+    at += c.size;
   }
   return r;
 }
 
-void RowValues::Data::make(int i) {
-  Column &c = columns[size_t(i)];
-  const char *p = c.kind == SQLITE_TEXT || c.kind == SQLITE_BLOB ? bytes.data() + c.span.at : nullptr;
-  const int n = p ? int(c.span.size) : 0;
-  values[size_t(i)] = LiteValue(c.kind, c.kind == SQLITE_INTEGER ? c.integer : 0,
-                                c.kind == SQLITE_FLOAT ? c.real : 0, p, n);
-  c.kind = kMade;
-}
-
-QVariant &RowValues::change(int i) {
+void RowValues::set(int i, QVariant v) {
   if (d_.use_count() > 1) {
-    // Only the values made are copied; the others are made from the same bytes when asked for.
-    auto own = std::make_shared<Data>();
-    own->columns = d_->columns;
-    own->bytes = d_->bytes;
-    own->values.resize(d_->values.size());
-    for (size_t k = 0; k < own->columns.size(); ++k)
-      if (own->columns[k].kind == kMade) own->values[k] = d_->values[k];
+    // This copy gets its own: the same columns and bytes, and copies of the values made (each
+    // counted as made once it is).
+    std::vector<Column> columns = d_->columns;
+    for (Column &c : columns)
+      if (c.kind == kMade) c.kind = kEmpty;
+    auto own = std::make_shared<Data>(std::move(columns), d_->bytes);
+    if (d_->bytes > 0) std::memcpy(own->text(), d_->text(), d_->bytes);
+    for (size_t k = 0; k < own->columns.size(); ++k) {
+      if (d_->columns[k].kind != kMade) continue;
+      new (&own->values()[k]) QVariant(d_->values()[k]);
+      own->columns[k].kind = kMade;
+    }
     d_ = std::move(own);
   }
   Data &d = *d_;
-  if (d.columns[size_t(i)].kind != kMade) d.make(i);
-  return d.values[size_t(i)];
+  Column &c = d.columns[size_t(i)];
+  if (c.kind == kMade) {
+    d.values()[i] = std::move(v);
+  } else {
+    new (&d.values()[i]) QVariant(std::move(v));
+    c.kind = kMade;
+  }
 }
 
 // ---- locks ------------------------------------------------------------------------------------
@@ -472,9 +492,8 @@ quint32 NameHash(const QString &table) {
 
 // Records: 22 bits of the table's hash, then 39 bits of row id. Whole-table locks live in a
 // region of their own above them.
-qint64 RecordLockOffset(const QString &table, qint64 row) {
-  return (qint64(NameHash(table) & 0x3FFFFF) << 39) | (row & ((qint64(1) << 39) - 1));
-}
+qint64 RecordLockBase(const QString &table) { return qint64(NameHash(table) & 0x3FFFFF) << 39; }
+qint64 RecordLockOffset(const QString &table, qint64 row) { return RecordLockOffset(RecordLockBase(table), row); }
 qint64 TableLockOffset(const QString &table) {
   return (qint64(1) << 62) + qint64(NameHash(table) & 0x3FFFFF);
 }

@@ -177,7 +177,8 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
 // The values of one row of a table, by field. A row read from the embedded database keeps its
 // columns as they came, in one buffer, and makes each value the first time it is asked for: a save
 // reads a handful of a product's 89 fields under its lock, and making every one of them (most
-// null) cost more than the read itself. Copies share what they hold until one of them is changed.
+// null), then freeing them, cost more than the read itself. Only the values made are ever built
+// and destroyed. Copies share what they hold until one of them is given a value.
 class RowValues {
  public:
   RowValues() = default;
@@ -185,34 +186,45 @@ class RowValues {
   int size() const { return d_ ? int(d_->columns.size()) : 0; }
   const QVariant &operator[](int i) const {
     Data &d = *d_;
-    if (d.columns[size_t(i)].kind != kMade) d.make(i);
-    return d.values[size_t(i)];
+    const quint8 kind = d.columns[size_t(i)].kind;
+    if (kind == kMade) return d.values()[i];
+    if (kind == kEmpty) return Empty();
+    return d.make(i);
   }
-  // The value of this copy alone, to be changed.
-  QVariant &change(int i);
+  // Gives field i of this copy alone the value `v`.
+  void set(int i, QVariant v);
   // Read from the current row of a statement on the embedded database: columns first..first+n-1.
   static RowValues Columns(sqlite3_stmt *stmt, int first, int n);
   // A row already made, value by value.
   static RowValues Made(std::vector<QVariant> values);
 
  private:
-  static constexpr quint8 kMade = 0;  // otherwise the column's type as SQLite gave it
-  struct Span {
-    quint32 at, size;  // where in the bytes
-  };
+  // A column's kind: its value made, none at all (invalid), or the column's type as SQLite gave it.
+  static constexpr quint8 kMade = 0, kEmpty = 255;
+  static const QVariant &Empty();
   struct Column {
     union {
       qint64 integer;
       double real;
-      Span span;  // a text or a blob
+      quint32 at;         // a text or a blob: where its bytes start
+      const char *taken;  // while it is read: where the statement holds them
     };
-    quint8 kind = kMade;
+    quint32 size = 0;  // a text's or a blob's bytes
+    quint8 kind = kEmpty;
   };
+  // One block holds room for a value per column (only the made ones alive), then the bytes of the
+  // texts and blobs.
   struct Data {
-    std::vector<QVariant> values;
+    Data(std::vector<Column> columns, size_t bytes);
+    ~Data();
+    Data(const Data &) = delete;
+    Data &operator=(const Data &) = delete;
     std::vector<Column> columns;
-    std::string bytes;
-    void make(int i);
+    size_t bytes;
+    std::unique_ptr<std::byte[]> block;
+    QVariant *values() { return reinterpret_cast<QVariant *>(block.get()); }
+    char *text() { return reinterpret_cast<char *>(block.get() + columns.size() * sizeof(QVariant)); }
+    const QVariant &make(int i);
   };
   std::shared_ptr<Data> d_;
 };
@@ -328,6 +340,10 @@ class Run {
 };
 
 qint64 RecordLockOffset(const QString &table, qint64 row);
+// The same from the table's part of it, worked out once per table (a save locks a row of it for
+// each line).
+qint64 RecordLockBase(const QString &table);
+inline qint64 RecordLockOffset(qint64 base, qint64 row) { return base | (row & ((qint64(1) << 39) - 1)); }
 qint64 PresenceLockOffset();
 // The file in a data folder that holds the record, table and presence locks of every process on it.
 QString LockFilePath(const QString &folder);

@@ -406,6 +406,7 @@ struct Table::Impl {
   std::shared_ptr<Folder> f;
   std::unique_ptr<FileLock> tableLock;
   QString sqlTable, qTable, selectList;
+  qint64 lockBase = 0;  // the table's part of its record locks' offsets
   QString selectFrom, orderForward, orderBackward;  // built at open / index change
   // The statements every edit and insert runs, kept at hand so that their text is not looked
   // up each time.
@@ -464,7 +465,7 @@ struct Table::Impl {
   // editing
   RowValues editRow;
   std::vector<const QVariant *> bound;  // the values of the statement a post runs, where they lie
-  QVector<bool> dirty;
+  std::vector<char> dirty;  // by field: set by the program since the edit or insert began
   bool modified = false;  // set by the program's own assignments (not the detail link fields)
   qint64 editId = 0;
   std::unique_ptr<FileLock> recordLock;
@@ -968,7 +969,7 @@ struct Table::Impl {
   }
 
   void lockCurrent(bool thenRead = false) {
-    const qint64 off = RecordLockOffset(sqlTable, row().id);
+    const qint64 off = RecordLockOffset(lockBase, row().id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
     if (!lock && thenRead) readAfterLock(row().id, off);
     if (!lock) lock = f->recordLock(off);
@@ -982,8 +983,16 @@ struct Table::Impl {
   // Where a primary key's row was found; only whole keys on the primary index, unrestricted.
   bool keyHint(const QVariantList &key, QString *hint) const {
     if (!index.isEmpty() || key.isEmpty() || key.size() != keyPos.size() || !unrestricted()) return false;
-    QString h = sqlTable;
-    for (const QVariant &v : key) h += QChar(0x1f) + (v.isNull() ? QString(QChar(0x1e)) : v.toString());
+    // Written into one text of its own: a save looks up a hint for every product it edits.
+    QString h;
+    h.reserve(sqlTable.size() + 24 * key.size());
+    h += sqlTable;
+    for (const QVariant &v : key) {
+      h += QChar(0x1f);
+      if (v.isNull()) h += QChar(0x1e);
+      else if (v.typeId() == QMetaType::QString) h += *static_cast<const QString *>(v.constData());
+      else h += v.toString();
+    }
     *hint = std::move(h);
     return true;
   }
@@ -1002,14 +1011,14 @@ struct Table::Impl {
       QString hint;
       if (!keyHint(storageKey(values), &hint)) continue;
       const auto it = f->keyIds.constFind(hint);
-      if (it != f->keyIds.cend()) rows->push_back({RecordLockOffset(sqlTable, *it), *it, read, name, false, true, {}});
+      if (it != f->keyIds.cend()) rows->push_back({RecordLockOffset(lockBase, *it), *it, read, name, false, true, {}});
     }
   }
 
   // Locks the row `id`, then reads it: when it still holds `key` it is the current record, in
   // edit. False (nothing held, nothing moved) when the row is gone or holds another key.
   bool editById(qint64 id, const QVariantList &key) {
-    const qint64 off = RecordLockOffset(sqlTable, id);
+    const qint64 off = RecordLockOffset(lockBase, id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
     if (!lock) {
       readAfterLock(id, off);
@@ -1036,7 +1045,7 @@ struct Table::Impl {
     }
     recordLock = std::move(lock);
     editRow = fresh.v;
-    dirty = QVector<bool>(def.fields.size(), false);
+    dirty.assign(size_t(def.fields.size()), 0);
     modified = false;
     editId = fresh.id;
     state = State::Edit;
@@ -1065,7 +1074,7 @@ struct Table::Impl {
     }
     buf[size_t(cur)] = fresh;
     editRow = fresh.v;
-    dirty = QVector<bool>(def.fields.size(), false);
+    dirty.assign(size_t(def.fields.size()), 0);
     modified = false;
     editId = fresh.id;
     state = State::Edit;
@@ -1076,14 +1085,14 @@ struct Table::Impl {
     hadRecordBeforeInsert = hasRecord();
     if (hadRecordBeforeInsert) beforeInsert = buf[size_t(cur)];  // as it is: its id may still be on its way
     editRow = RowValues(int(def.fields.size()));
-    dirty = QVector<bool>(def.fields.size(), false);
+    dirty.assign(size_t(def.fields.size()), 0);
     modified = false;
     editId = 0;
     state = State::Insert;
     if (master && !masterEmpty) {
       for (int i = 0; i < masterValues.size() && i < keyPos.size(); ++i) {
-        editRow.change(keyPos[i]) = masterValues[i];
-        dirty[keyPos[i]] = true;
+        editRow.set(keyPos[i], masterValues[i]);
+        dirty[size_t(keyPos[i])] = 1;
       }
     }
   }
@@ -1105,10 +1114,10 @@ struct Table::Impl {
     }
     for (int p : std::as_const(checkedPos)) {
       const QVariant &v = editRow[p];
-      if (!v.isValid() || v.isNull() || (state == State::Edit && !dirty[p])) continue;
+      if (!v.isValid() || v.isNull() || (state == State::Edit && !dirty[size_t(p)])) continue;
       const double x = v.toDouble();
       const double y = numberCheck ? numberCheck(def.fields[p].name, x) : todas.check(name, def.fields[p].name, x);
-      if (y != x || std::signbit(y) != std::signbit(x)) editRow.change(p) = y;
+      if (y != x || std::signbit(y) != std::signbit(x)) editRow.set(p, y);
     }
   }
 
@@ -1162,7 +1171,7 @@ struct Table::Impl {
     // AutoInc field learns its number from the insert.
     Row fresh{id, editRow};
     for (int i = 0; i < def.fields.size(); ++i)
-      if (def.fields[i].type == FieldType::AutoInc && fresh.v[i].isNull()) fresh.v.change(i) = id;
+      if (def.fields[i].type == FieldType::AutoInc && fresh.v[i].isNull()) fresh.v.set(i, id);
     setSingle(std::move(fresh));
     if (pending) {
       pendingTicket = -id;
@@ -1200,7 +1209,7 @@ struct Table::Impl {
     binds.clear();
     std::string which(size_t(def.fields.size()), '\0');
     for (int i = 0; i < def.fields.size(); ++i) {
-      if (!dirty[i]) continue;
+      if (!dirty[size_t(i)]) continue;
       which[size_t(i)] = 1;
       binds.push_back(&editRow[i]);
     }
@@ -1277,16 +1286,16 @@ struct Table::Impl {
   void setField(int pos, const QVariant &v) {
     requireOpen();
     requireEditing();
-    editRow.change(pos) = ToStorage(def.fields[pos], v, refuseLongTexts);
-    dirty[pos] = true;
+    editRow.set(pos, ToStorage(def.fields[pos], v, refuseLongTexts));
+    dirty[size_t(pos)] = 1;
     modified = true;
   }
   // A value already in the form the field stores.
   void setStored(int pos, QVariant &&v) {
     requireOpen();
     requireEditing();
-    editRow.change(pos) = std::move(v);
-    dirty[pos] = true;
+    editRow.set(pos, std::move(v));
+    dirty[size_t(pos)] = 1;
     modified = true;
   }
   void requireEditing() const {
@@ -1375,6 +1384,7 @@ void Table::open() {
   Impl &d = *d_;
   d.checkedResolved = false;
   d.sqlTable = SqlTableName(d.name);
+  d.lockBase = RecordLockBase(d.sqlTable);
   auto folder = AcquireFolder(d.folderPath, false);
   auto lock = folder->tableLock(TableLockOffset(d.sqlTable), d.exclusiveOfOthers ? TableHold::OfOthers
                                                              : d.exclusive           ? TableHold::Exclusive
@@ -1596,7 +1606,7 @@ bool Table::LockAhead(const QList<RowsAhead> &rows, int waitMs) {
     f = d.f;
     if (r.current) {
       if (!d.hasRecord() || d.state != State::Browse) return false;
-      asked.push_back({RecordLockOffset(d.sqlTable, d.row().id), d.row().id,
+      asked.push_back({RecordLockOffset(d.lockBase, d.row().id), d.row().id,
                        static_cast<ServerStatement *>(d.statement(d.selectById).get()), d.name, true, true, {}});
     }
     if (d.keyExpr.isEmpty()) continue;
@@ -1708,7 +1718,7 @@ void Table::edit() { d_->edit(); }
 std::optional<Table::Holder> Table::currentRowHolder() {
   d_->requireOpen();
   if (!d_->server || !d_->hasRecord()) return std::nullopt;
-  const qint64 key = RecordLockOffset(d_->sqlTable, d_->row().id) ^ ServerSalt(*d_->f);
+  const qint64 key = RecordLockOffset(d_->lockBase, d_->row().id) ^ ServerSalt(*d_->f);
   // An advisory lock on one bigint key shows its high half as classid and its low half as objid.
   // An idle holder has held it at least since it went idle; a busy one since its transaction or
   // statement began.
