@@ -175,7 +175,7 @@ void LiteStatement::fail(const QString &table) {
   if (stmt_) {
     sqlite3_reset(stmt_);
     held_.clear();
-    plain_.clear();
+    plainUsed_ = 0;
   }
   throw DataError(ClassifySql(QString::number(code), text),
                   text.isEmpty() ? QStringLiteral("error de base de datos") : text, table);
@@ -271,18 +271,15 @@ void LiteStatement::bind(int position, const QVariant &v) {
 // UTF-16 units narrowed, written one after another into one buffer reserved for every text of the
 // run, instead of an array of its own for each. Null when the text has any other character.
 const char *LiteStatement::plainText(const QString &s) {
-  const size_t at = plain_.size(), n = size_t(s.size());
-  if (at + n > plain_.capacity()) return nullptr;  // never moved: bound texts point into it
-  const char16_t *u = reinterpret_cast<const char16_t *>(s.utf16());
-  plain_.resize(at + n);
+  const size_t at = plainUsed_, n = size_t(s.size());
+  if (at + n > plain_.size()) return nullptr;
+  const char16_t *u = reinterpret_cast<const char16_t *>(s.constData());
   char *out = plain_.data() + at;
   for (size_t i = 0; i < n; ++i) {
-    if (u[i] >= 0x80) {
-      plain_.resize(at);
-      return nullptr;
-    }
+    if (u[i] >= 0x80) return nullptr;
     out[i] = char(u[i]);
   }
+  plainUsed_ = at + n;
   return out;
 }
 
@@ -315,8 +312,10 @@ bool LiteStatement::startWith(std::span<const QVariant *const> binds, const QStr
   size_t texts = 0;
   for (const QVariant *v : binds)
     if (v->typeId() == QMetaType::QString) texts += size_t(static_cast<const QString *>(v->constData())->size());
-  plain_.clear();
-  plain_.reserve(texts);
+  // Made as long as the run's texts before any is bound, and never moved while they point into it
+  // (kept from run to run).
+  plainUsed_ = 0;
+  if (plain_.size() < texts) plain_.resize(texts);
   const int wanted = sqlite3_bind_parameter_count(stmt_);
   if (wanted != int(binds.size()))
     throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(wanted).arg(binds.size()),
@@ -336,7 +335,7 @@ void LiteStatement::done() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
   held_.clear();
-  plain_.clear();
+  plainUsed_ = 0;
 }
 
 int LiteStatement::columns() const { return sqlite3_column_count(stmt_); }

@@ -295,6 +295,7 @@ class LiteStatement : public Statement {
   sqlite3_stmt *stmt_ = nullptr;
   std::vector<QByteArray> held_;  // text bound without a copy lives here until the next run
   std::string plain_;             // and the run's plain ASCII texts, one after another
+  size_t plainUsed_ = 0;          // how much of it they take
 };
 
 // Runs a statement and resets it when it goes out of scope.
