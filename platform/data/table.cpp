@@ -192,12 +192,12 @@ void PutDigits(char16_t *&p, int value, int width) {
 }
 
 QString StoredDate(const QDate &d, const QTime *t = nullptr) {
-  if (d.year() < 1 || d.year() > 9999) {
+  int year = 0, month = 0, day = 0;
+  d.getDate(&year, &month, &day);  // one conversion of the day's number, not one per part
+  if (year < 1 || year > 9999) {
     const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
     return t ? date + QLatin1Char(' ') + t->toString(QStringLiteral("HH:mm:ss")) : date;
   }
-  int year = 0, month = 0, day = 0;
-  d.getDate(&year, &month, &day);  // one conversion of the day's number, not one per part
   QString s(t ? 19 : 10, Qt::Uninitialized);
   char16_t *p = reinterpret_cast<char16_t *>(s.data());
   PutDigits(p, year, 4);
