@@ -214,19 +214,26 @@ void LiteStatement::bind(int position, const QVariant &v) {
         }
         break;
       }
-      case QMetaType::Bool: rc = sqlite3_bind_int(stmt_, position, v.toBool() ? 1 : 0); break;
+      // The program's own numbers are read where they lie; other kinds are converted.
+      case QMetaType::Bool:
+        rc = sqlite3_bind_int(stmt_, position, *static_cast<const bool *>(v.constData()) ? 1 : 0);
+        break;
+      case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(stmt_, position, *static_cast<const qlonglong *>(v.constData()));
+        break;
+      case QMetaType::Double:
+        rc = sqlite3_bind_double(stmt_, position, *static_cast<const double *>(v.constData()));
+        break;
       case QMetaType::Int:
       case QMetaType::UInt:
       case QMetaType::Short:
       case QMetaType::UShort:
       case QMetaType::Long:
       case QMetaType::ULong:
-      case QMetaType::LongLong:
       case QMetaType::ULongLong:
       case QMetaType::Char:
       case QMetaType::SChar:
       case QMetaType::UChar: rc = sqlite3_bind_int64(stmt_, position, v.toLongLong()); break;
-      case QMetaType::Double:
       case QMetaType::Float: rc = sqlite3_bind_double(stmt_, position, v.toDouble()); break;
       case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
@@ -383,7 +390,9 @@ RowValues Statement::row(int first, int n) const {
 // ---- a row's values ---------------------------------------------------------------------------
 
 RowValues::Data::Data(std::vector<Column> columns, size_t bytes)
-    : columns(std::move(columns)), bytes(bytes), block(new std::byte[this->columns.size() * sizeof(QVariant) + bytes]) {}
+    : columns(std::move(columns)),
+      bytes(bytes),
+      block(new std::byte[this->columns.size() * sizeof(QVariant) + bytes]) {}
 
 RowValues::Data::~Data() {
   QVariant *v = values();
