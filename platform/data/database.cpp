@@ -459,7 +459,7 @@ RowValues RowValues::Columns(sqlite3_stmt *stmt, int first, int n) {
   return r;
 }
 
-void RowValues::set(int i, QVariant v) {
+void RowValues::set(int i, QVariant &&v) {
   if (d_.use_count() > 1) {
     // This copy gets its own: the same columns and bytes, and copies of the values made (each
     // counted as made once it is).

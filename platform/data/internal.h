@@ -192,7 +192,8 @@ class RowValues {
     return d.make(i);
   }
   // Gives field i of this copy alone the value `v`.
-  void set(int i, QVariant v);
+  void set(int i, QVariant &&v);
+  void set(int i, const QVariant &v) { set(i, QVariant(v)); }
   // Read from the current row of a statement on the embedded database: columns first..first+n-1.
   static RowValues Columns(sqlite3_stmt *stmt, int first, int n);
   // A row already made, value by value.
