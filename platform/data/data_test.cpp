@@ -544,6 +544,76 @@ TEST_F(DataTest, EditCancelDeleteAndMovingPosts) {
   t.cancel();
 }
 
+// A row read keeps what each of its fields held when it was read, whichever field is asked for
+// first and however long after the read moved on: through a walk that pages, an edit that changes
+// one field and is cancelled (the row as read again), one that is posted, and a new record given
+// up. A field that holds nothing reads as a null text.
+TEST_F(DataTest, EveryFieldOfARowReadsAsItWasReadWheneverItIsAskedFor) {
+  plat::TableDef d;
+  d.name = "FILAS";
+  d.fields = {{"Id", FieldType::String, 10},  {"Texto", FieldType::String, 20}, {"Monto", FieldType::Float, 0},
+              {"Entero", FieldType::Integer, 0}, {"Foto", FieldType::Graphic, 10}, {"Nada", FieldType::String, 5}};
+  d.indexes = {{"", {"Id"}, plat::ixPrimary | plat::ixUnique}};
+  plat::Database::CreateTable(folder, d);
+  const QByteArray foto("\x00\x01\xff\x00JPEG", 8);
+  Table t(folder, "FILAS");
+  t.open();
+  for (int i = 1; i <= 40; ++i) {  // more than a page: the walk reads again past the first 32
+    t.append();
+    t.field("Id").setString(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+    t.field("Texto").setString(QStringLiteral("Año %1 ñandú").arg(i));
+    t.field("Monto").setFloat(i + 0.25);
+    t.field("Entero").setInteger(-i);
+    if (i % 2) t.field("Foto").setBlob(foto);
+    t.post();
+  }
+  auto same = [&](int i) {
+    EXPECT_EQ(t.field("Id").asString(), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(t.field("Texto").asString(), QStringLiteral("Año %1 ñandú").arg(i));
+    EXPECT_EQ(t.field("Monto").asFloat(), i + 0.25);
+    EXPECT_EQ(t.field("Entero").asInteger(), -i);
+    EXPECT_EQ(t.field("Foto").asBlob(), i % 2 ? foto : QByteArray());
+    EXPECT_TRUE(t.field("Nada").isNull());
+    EXPECT_EQ(t.field("Nada").value().typeId(), QMetaType::QString);
+  };
+  int i = 0;
+  for (t.first(); !t.eof(); t.next()) {
+    ++i;
+    if (i % 3 == 0) {  // the row before, asked for in another order after the cursor left it
+      t.prior();
+      EXPECT_EQ(t.field("Foto").asBlob(), (i - 1) % 2 ? foto : QByteArray());
+      same(i - 1);
+      t.next();
+    }
+    same(i);
+  }
+  EXPECT_EQ(i, 40);
+  ASSERT_TRUE(t.findKey({"07"}));
+  t.edit();
+  t.field("Monto").setFloat(99);
+  EXPECT_EQ(t.field("Monto").asFloat(), 99);
+  EXPECT_EQ(t.field("Texto").asString(), "Año 7 ñandú");
+  EXPECT_EQ(t.field("Foto").asBlob(), foto);
+  t.cancel();
+  same(7);
+  t.edit();
+  t.field("Texto").setString("Peña");
+  t.field("Nada").setString("x");
+  t.post();
+  EXPECT_EQ(t.field("Texto").asString(), "Peña");
+  EXPECT_EQ(t.field("Nada").asString(), "x");
+  EXPECT_EQ(t.field("Monto").asFloat(), 7.25);
+  EXPECT_EQ(t.field("Foto").asBlob(), foto);
+  t.refresh();
+  EXPECT_EQ(t.field("Texto").asString(), "Peña");
+  EXPECT_EQ(t.field("Entero").asInteger(), -7);
+  ASSERT_TRUE(t.findKey({"08"}));
+  t.insert();
+  t.field("Id").setString("99");
+  t.cancel();
+  same(8);
+}
+
 TEST_F(DataTest, RecordLockConflictsBetweenHoldersAndFreesOnPostAndClose) {
   Table a(folder, "TBCLIENT"), b(folder, "TBCLIENT");
   a.open();

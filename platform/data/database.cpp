@@ -175,7 +175,7 @@ void LiteStatement::fail(const QString &table) {
   if (stmt_) {
     sqlite3_reset(stmt_);
     held_.clear();
-    plain_.clear();
+    plainUsed_ = 0;
   }
   throw DataError(ClassifySql(QString::number(code), text),
                   text.isEmpty() ? QStringLiteral("error de base de datos") : text, table);
@@ -214,19 +214,26 @@ void LiteStatement::bind(int position, const QVariant &v) {
         }
         break;
       }
-      case QMetaType::Bool: rc = sqlite3_bind_int(stmt_, position, v.toBool() ? 1 : 0); break;
+      // The program's own numbers are read where they lie; other kinds are converted.
+      case QMetaType::Bool:
+        rc = sqlite3_bind_int(stmt_, position, *static_cast<const bool *>(v.constData()) ? 1 : 0);
+        break;
+      case QMetaType::LongLong:
+        rc = sqlite3_bind_int64(stmt_, position, *static_cast<const qlonglong *>(v.constData()));
+        break;
+      case QMetaType::Double:
+        rc = sqlite3_bind_double(stmt_, position, *static_cast<const double *>(v.constData()));
+        break;
       case QMetaType::Int:
       case QMetaType::UInt:
       case QMetaType::Short:
       case QMetaType::UShort:
       case QMetaType::Long:
       case QMetaType::ULong:
-      case QMetaType::LongLong:
       case QMetaType::ULongLong:
       case QMetaType::Char:
       case QMetaType::SChar:
       case QMetaType::UChar: rc = sqlite3_bind_int64(stmt_, position, v.toLongLong()); break;
-      case QMetaType::Double:
       case QMetaType::Float: rc = sqlite3_bind_double(stmt_, position, v.toDouble()); break;
       case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
@@ -271,36 +278,56 @@ void LiteStatement::bind(int position, const QVariant &v) {
 // UTF-16 units narrowed, written one after another into one buffer reserved for every text of the
 // run, instead of an array of its own for each. Null when the text has any other character.
 const char *LiteStatement::plainText(const QString &s) {
-  const size_t at = plain_.size(), n = size_t(s.size());
-  if (at + n > plain_.capacity()) return nullptr;  // never moved: bound texts point into it
-  const char16_t *u = reinterpret_cast<const char16_t *>(s.utf16());
-  plain_.resize(at + n);
+  const size_t at = plainUsed_, n = size_t(s.size());
+  if (at + n > plain_.size()) return nullptr;
+  const char16_t *u = reinterpret_cast<const char16_t *>(s.constData());
   char *out = plain_.data() + at;
   for (size_t i = 0; i < n; ++i) {
-    if (u[i] >= 0x80) {
-      plain_.resize(at);
-      return nullptr;
-    }
+    if (u[i] >= 0x80) return nullptr;
     out[i] = char(u[i]);
   }
+  plainUsed_ = at + n;
   return out;
 }
 
+bool Statement::startWith(std::span<const QVariant *const> binds, const QString &table) {
+  QVariantList list;
+  list.reserve(qsizetype(binds.size()));
+  for (const QVariant *v : binds) list << *v;
+  return start(list, table);
+}
+
 bool LiteStatement::start(const QVariantList &binds, const QString &table) {
+  // Most statements take a few values (a key, a row id): their addresses stay on the stack.
+  const QVariant *few[8];
+  std::vector<const QVariant *> many;
+  const size_t n = size_t(binds.size());
+  const QVariant **values = few;
+  if (n > std::size(few)) {
+    many.resize(n);
+    values = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) values[i] = &binds[qsizetype(i)];
+  return startWith(std::span<const QVariant *const>(values, n), table);
+}
+
+bool LiteStatement::startWith(std::span<const QVariant *const> binds, const QString &table) {
   sqlite3_reset(stmt_);
   held_.clear();
   // Reserved up front: the bound text points into these arrays.
-  held_.reserve(size_t(binds.size()));
+  held_.reserve(binds.size());
   size_t texts = 0;
-  for (const QVariant &v : binds)
-    if (v.typeId() == QMetaType::QString) texts += size_t(static_cast<const QString *>(v.constData())->size());
-  plain_.clear();
-  plain_.reserve(texts);
+  for (const QVariant *v : binds)
+    if (v->typeId() == QMetaType::QString) texts += size_t(static_cast<const QString *>(v->constData())->size());
+  // Made as long as the run's texts before any is bound, and never moved while they point into it
+  // (kept from run to run).
+  plainUsed_ = 0;
+  if (plain_.size() < texts) plain_.resize(texts);
   const int wanted = sqlite3_bind_parameter_count(stmt_);
-  if (wanted != binds.size())
+  if (wanted != int(binds.size()))
     throw DataError(err::Other, QStringLiteral("Parámetros: %1 esperados, %2 dados").arg(wanted).arg(binds.size()),
                     table);
-  for (int i = 0; i < binds.size(); ++i) bind(i + 1, binds[i]);
+  for (size_t i = 0; i < binds.size(); ++i) bind(int(i) + 1, *binds[i]);
   return next(table);
 }
 
@@ -315,7 +342,7 @@ void LiteStatement::done() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
   held_.clear();
-  plain_.clear();
+  plainUsed_ = 0;
 }
 
 int LiteStatement::columns() const { return sqlite3_column_count(stmt_); }
@@ -326,19 +353,135 @@ QString LiteStatement::text() const { return stmt_ ? QString::fromUtf8(sqlite3_s
 
 qint64 LiteStatement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
+QVariant LiteValue(int type, qint64 integer, double real, const char *p, int n) {
+  switch (type) {
+    case SQLITE_INTEGER: return QVariant(integer);
+    case SQLITE_FLOAT: return QVariant(real);
+    case SQLITE_BLOB: return QVariant(QByteArray(p, n));
+    case SQLITE_TEXT: return QVariant(QString::fromUtf8(p, n));
+    default: return QVariant(QMetaType::fromType<QString>());
+  }
+}
+
 QVariant LiteStatement::value(int column) const {
-  switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt_, column));
+  switch (const int type = sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER: return LiteValue(type, sqlite3_column_int64(stmt_, column), 0, nullptr, 0);
+    case SQLITE_FLOAT: return LiteValue(type, 0, sqlite3_column_double(stmt_, column), nullptr, 0);
     case SQLITE_BLOB: {
       const void *p = sqlite3_column_blob(stmt_, column);
-      return QVariant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(stmt_, column)));
+      return LiteValue(type, 0, 0, static_cast<const char *>(p), sqlite3_column_bytes(stmt_, column));
     }
     case SQLITE_TEXT: {
       const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-      return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column)));
+      return LiteValue(type, 0, 0, p, sqlite3_column_bytes(stmt_, column));
     }
-    default: return QVariant(QMetaType::fromType<QString>());
+    default: return LiteValue(type, 0, 0, nullptr, 0);
+  }
+}
+
+RowValues LiteStatement::row(int first, int n) const { return RowValues::Columns(stmt_, first, n); }
+
+RowValues Statement::row(int first, int n) const {
+  std::vector<QVariant> values(size_t(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) values[size_t(i)] = value(first + i);
+  return RowValues::Made(std::move(values));
+}
+
+// ---- a row's values ---------------------------------------------------------------------------
+
+RowValues::Data::Data(std::vector<Column> columns, size_t bytes)
+    : columns(std::move(columns)),
+      bytes(bytes),
+      block(new std::byte[this->columns.size() * sizeof(QVariant) + bytes]) {}
+
+RowValues::Data::~Data() {
+  QVariant *v = values();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].kind == kMade) v[i].~QVariant();
+}
+
+const QVariant &RowValues::Data::make(int i) {
+  Column &c = columns[size_t(i)];
+  // A blob of no bytes reads as a null one, as it did from the statement.
+  const char *p = c.kind == SQLITE_TEXT || (c.kind == SQLITE_BLOB && c.size > 0) ? text() + c.at : nullptr;
+  QVariant *v = new (&values()[i]) QVariant(LiteValue(c.kind, c.kind == SQLITE_INTEGER ? c.integer : 0,
+                                                     c.kind == SQLITE_FLOAT ? c.real : 0, p, int(c.size)));
+  c.kind = kMade;
+  return *v;
+}
+
+const QVariant &RowValues::Empty() {
+  static const QVariant empty;
+  return empty;
+}
+
+RowValues::RowValues(int n) : d_(std::make_shared<Data>(std::vector<Column>(size_t(std::max(n, 0))), 0)) {}
+
+RowValues RowValues::Made(std::vector<QVariant> values) {
+  RowValues r(int(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) r.set(int(i), std::move(values[i]));
+  return r;
+}
+
+RowValues RowValues::Columns(sqlite3_stmt *stmt, int first, int n) {
+  // The texts' and blobs' bytes stay the statement's until it moves on: their sizes are added up
+  // first, to copy them into a block of the right size.
+  std::vector<Column> columns(size_t(std::max(n, 0)));
+  size_t total = 0;
+  for (int i = 0; i < n; ++i) {
+    Column &c = columns[size_t(i)];
+    const int column = first + i;
+    const int type = sqlite3_column_type(stmt, column);
+    c.kind = quint8(type);
+    switch (type) {
+      case SQLITE_INTEGER: c.integer = sqlite3_column_int64(stmt, column); break;
+      case SQLITE_FLOAT: c.real = sqlite3_column_double(stmt, column); break;
+      case SQLITE_TEXT:
+      case SQLITE_BLOB:
+        c.taken = type == SQLITE_TEXT ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, column))
+                                      : static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        c.size = quint32(sqlite3_column_bytes(stmt, column));
+        total += c.size;
+        break;
+      default: c.kind = quint8(SQLITE_NULL);
+    }
+  }
+  RowValues r;
+  r.d_ = std::make_shared<Data>(std::move(columns), total);
+  char *out = r.d_->text();
+  quint32 at = 0;
+  for (Column &c : r.d_->columns) {
+    if (c.kind != SQLITE_TEXT && c.kind != SQLITE_BLOB) continue;
+    if (c.size > 0) std::memcpy(out + at, c.taken, c.size);
+    c.at = at;
+    at += c.size;
+  }
+  return r;
+}
+
+void RowValues::set(int i, QVariant &&v) {
+  if (d_.use_count() > 1) {
+    // This copy gets its own: the same columns and bytes, and copies of the values made (each
+    // counted as made once it is).
+    std::vector<Column> columns = d_->columns;
+    for (Column &c : columns)
+      if (c.kind == kMade) c.kind = kEmpty;
+    auto own = std::make_shared<Data>(std::move(columns), d_->bytes);
+    if (d_->bytes > 0) std::memcpy(own->text(), d_->text(), d_->bytes);
+    for (size_t k = 0; k < own->columns.size(); ++k) {
+      if (d_->columns[k].kind != kMade) continue;
+      new (&own->values()[k]) QVariant(d_->values()[k]);
+      own->columns[k].kind = kMade;
+    }
+    d_ = std::move(own);
+  }
+  Data &d = *d_;
+  Column &c = d.columns[size_t(i)];
+  if (c.kind == kMade) {
+    d.values()[i] = std::move(v);
+  } else {
+    new (&d.values()[i]) QVariant(std::move(v));
+    c.kind = kMade;
   }
 }
 
@@ -357,9 +500,8 @@ quint32 NameHash(const QString &table) {
 
 // Records: 22 bits of the table's hash, then 39 bits of row id. Whole-table locks live in a
 // region of their own above them.
-qint64 RecordLockOffset(const QString &table, qint64 row) {
-  return (qint64(NameHash(table) & 0x3FFFFF) << 39) | (row & ((qint64(1) << 39) - 1));
-}
+qint64 RecordLockBase(const QString &table) { return qint64(NameHash(table) & 0x3FFFFF) << 39; }
+qint64 RecordLockOffset(const QString &table, qint64 row) { return RecordLockOffset(RecordLockBase(table), row); }
 qint64 TableLockOffset(const QString &table) {
   return (qint64(1) << 62) + qint64(NameHash(table) & 0x3FFFFF);
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -173,6 +174,66 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   QHash<qint64, Held> held_;
 };
 
+// The values of one row of a table, by field. A row read from the embedded database keeps its
+// columns as they came, in one buffer, and makes each value the first time it is asked for: a save
+// reads a handful of a product's 89 fields under its lock, and making every one of them (most
+// null), then freeing them, cost more than the read itself. Only the values made are ever built
+// and destroyed. Copies share what they hold until one of them is given a value.
+class RowValues {
+ public:
+  RowValues() = default;
+  explicit RowValues(int n);  // n values that hold nothing (invalid)
+  int size() const { return d_ ? int(d_->columns.size()) : 0; }
+  const QVariant &operator[](int i) const {
+    Data &d = *d_;
+    const quint8 kind = d.columns[size_t(i)].kind;
+    if (kind == kMade) return d.values()[i];
+    if (kind == kEmpty) return Empty();
+    return d.make(i);
+  }
+  // Gives field i of this copy alone the value `v`.
+  void set(int i, QVariant &&v);
+  void set(int i, const QVariant &v) { set(i, QVariant(v)); }
+  // Read from the current row of a statement on the embedded database: columns first..first+n-1.
+  static RowValues Columns(sqlite3_stmt *stmt, int first, int n);
+  // A row already made, value by value.
+  static RowValues Made(std::vector<QVariant> values);
+
+ private:
+  // A column's kind: its value made, none at all (invalid), or the column's type as SQLite gave it.
+  static constexpr quint8 kMade = 0, kEmpty = 255;
+  static const QVariant &Empty();
+  struct Column {
+    union {
+      qint64 integer;
+      double real;
+      quint32 at;         // a text or a blob: where its bytes start
+      const char *taken;  // while it is read: where the statement holds them
+    };
+    quint32 size = 0;  // a text's or a blob's bytes
+    quint8 kind = kEmpty;
+  };
+  // One block holds room for a value per column (only the made ones alive), then the bytes of the
+  // texts and blobs.
+  struct Data {
+    Data(std::vector<Column> columns, size_t bytes);
+    ~Data();
+    Data(const Data &) = delete;
+    Data &operator=(const Data &) = delete;
+    std::vector<Column> columns;
+    size_t bytes;
+    std::unique_ptr<std::byte[]> block;
+    QVariant *values() { return reinterpret_cast<QVariant *>(block.get()); }
+    char *text() { return reinterpret_cast<char *>(block.get() + columns.size() * sizeof(QVariant)); }
+    const QVariant &make(int i);
+  };
+  std::shared_ptr<Data> d_;
+};
+
+// What a column of the embedded database reads as: the null of any type as a null text, as Qt's
+// driver gave it. `p`, `n`: a text's UTF-8 or a blob's bytes.
+QVariant LiteValue(int type, qint64 integer, double real, const char *p, int n);
+
 // A prepared statement of the folder's database. The engine's statements go straight to the
 // database's own client library: Qt's query layer rebuilds its column record and its bind names
 // on every run, which cost more than the statements themselves.
@@ -182,6 +243,8 @@ class Statement {
   // Binds the values in order and runs to the first row: true when there is one. Throws
   // DataError (table names the table in the error). Always call done() afterwards, or use Run.
   virtual bool start(const QVariantList &binds, const QString &table) = 0;
+  // The same with the values where they lie, never copied into a list: a save binds thousands.
+  virtual bool startWith(std::span<const QVariant *const> binds, const QString &table);
   virtual bool next(const QString &table) = 0;  // the following row
   virtual void done() = 0;                      // resets, so that no read stays open
   virtual int columns() const = 0;
@@ -189,6 +252,8 @@ class Statement {
   virtual qint64 integer(int column) const = 0;
   virtual bool isNull(int column) const = 0;
   virtual QString text() const = 0;  // the statement's SQL, to go with its failure
+  // The current row's columns first..first+n-1, as value() reads them.
+  virtual RowValues row(int first, int n) const;
   // A write whose answer is only checked: on a server inside a transaction it is sent without
   // waiting, and checked with the next statement that waits for its answer or the commit (a
   // failure fails the transaction there; `oneRow`: no row changed is err::RecordDeleted). False
@@ -213,6 +278,7 @@ class LiteStatement : public Statement {
   LiteStatement(const LiteStatement &) = delete;
   LiteStatement &operator=(const LiteStatement &) = delete;
   bool start(const QVariantList &binds, const QString &table) override;
+  bool startWith(std::span<const QVariant *const> binds, const QString &table) override;
   bool next(const QString &table) override;
   void done() override;
   int columns() const override;
@@ -220,6 +286,7 @@ class LiteStatement : public Statement {
   qint64 integer(int column) const override;
   bool isNull(int column) const override;
   QString text() const override;
+  RowValues row(int first, int n) const override;
 
  private:
   void bind(int position, const QVariant &v);
@@ -229,6 +296,7 @@ class LiteStatement : public Statement {
   sqlite3_stmt *stmt_ = nullptr;
   std::vector<QByteArray> held_;  // text bound without a copy lives here until the next run
   std::string plain_;             // and the run's plain ASCII texts, one after another
+  size_t plainUsed_ = 0;          // how much of it they take
 };
 
 // Runs a statement and resets it when it goes out of scope.
@@ -236,12 +304,12 @@ class Run {
  public:
   Run(std::shared_ptr<Statement> s, const QVariantList &binds, const QString &table)
       : s_(std::move(s)), table_(table) {
-    try {
-      row_ = s_->start(binds, table_);
-    } catch (DataError &e) {
-      e.setStatement(s_->text());
-      throw;
-    }
+    begin([&] { return s_->start(binds, table_); });
+  }
+  // The values where they lie (Statement::startWith).
+  Run(std::shared_ptr<Statement> s, const QString &table, std::span<const QVariant *const> binds)
+      : s_(std::move(s)), table_(table) {
+    begin([&] { return s_->startWith(binds, table_); });
   }
   ~Run() { s_->done(); }
   Run(const Run &) = delete;
@@ -259,12 +327,25 @@ class Run {
   const Statement *operator->() const { return s_.get(); }
 
  private:
+  template <typename Start>
+  void begin(Start start) {
+    try {
+      row_ = start();
+    } catch (DataError &e) {
+      e.setStatement(s_->text());
+      throw;
+    }
+  }
   std::shared_ptr<Statement> s_;
   QString table_;
   bool row_ = false;
 };
 
 qint64 RecordLockOffset(const QString &table, qint64 row);
+// The same from the table's part of it, worked out once per table (a save locks a row of it for
+// each line).
+qint64 RecordLockBase(const QString &table);
+inline qint64 RecordLockOffset(qint64 base, qint64 row) { return base | (row & ((qint64(1) << 39) - 1)); }
 qint64 PresenceLockOffset();
 // The file in a data folder that holds the record, table and presence locks of every process on it.
 QString LockFilePath(const QString &folder);

@@ -18,7 +18,7 @@ namespace {
 
 struct Row {
   qint64 id = 0;
-  QVector<QVariant> v;
+  RowValues v;
 };
 
 // Field positions by exact name. Every field access names its field, so the lookup is on the
@@ -192,12 +192,12 @@ void PutDigits(char16_t *&p, int value, int width) {
 }
 
 QString StoredDate(const QDate &d, const QTime *t = nullptr) {
-  if (d.year() < 1 || d.year() > 9999) {
+  int year = 0, month = 0, day = 0;
+  d.getDate(&year, &month, &day);  // one conversion of the day's number, not one per part
+  if (year < 1 || year > 9999) {
     const QString date = d.toString(QStringLiteral("yyyy-MM-dd"));
     return t ? date + QLatin1Char(' ') + t->toString(QStringLiteral("HH:mm:ss")) : date;
   }
-  int year = 0, month = 0, day = 0;
-  d.getDate(&year, &month, &day);  // one conversion of the day's number, not one per part
   QString s(t ? 19 : 10, Qt::Uninitialized);
   char16_t *p = reinterpret_cast<char16_t *>(s.data());
   PutDigits(p, year, 4);
@@ -406,6 +406,7 @@ struct Table::Impl {
   std::shared_ptr<Folder> f;
   std::unique_ptr<FileLock> tableLock;
   QString sqlTable, qTable, selectList;
+  qint64 lockBase = 0;  // the table's part of its record locks' offsets
   QString selectFrom, orderForward, orderBackward;  // built at open / index change
   // The statements every edit and insert runs, kept at hand so that their text is not looked
   // up each time.
@@ -462,8 +463,9 @@ struct Table::Impl {
   int pageSize = 32;
 
   // editing
-  QVector<QVariant> editRow;
-  QVector<bool> dirty;
+  RowValues editRow;
+  std::vector<const QVariant *> bound;  // the values of the statement a post runs, where they lie
+  std::vector<char> dirty;  // by field: set by the program since the edit or insert began
   bool modified = false;  // set by the program's own assignments (not the detail link fields)
   qint64 editId = 0;
   std::unique_ptr<FileLock> recordLock;
@@ -783,11 +785,7 @@ struct Table::Impl {
     std::vector<Row> rows;
     const int n = def.fields.size();
     for (bool more = query.hasRow(); more; more = query.next()) {
-      Row r;
-      r.id = query->integer(0);
-      r.v.resize(n);
-      for (int i = 0; i < n; ++i) r.v[i] = query->value(i + 1);
-      rows.push_back(std::move(r));
+      rows.push_back(Row{query->integer(0), query->row(1, n)});
     }
     return rows;
   }
@@ -976,7 +974,7 @@ struct Table::Impl {
   }
 
   void lockCurrent(bool thenRead = false) {
-    const qint64 off = RecordLockOffset(sqlTable, row().id);
+    const qint64 off = RecordLockOffset(lockBase, row().id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
     if (!lock && thenRead) readAfterLock(row().id, off);
     if (!lock) lock = f->recordLock(off);
@@ -990,8 +988,16 @@ struct Table::Impl {
   // Where a primary key's row was found; only whole keys on the primary index, unrestricted.
   bool keyHint(const QVariantList &key, QString *hint) const {
     if (!index.isEmpty() || key.isEmpty() || key.size() != keyPos.size() || !unrestricted()) return false;
-    QString h = sqlTable;
-    for (const QVariant &v : key) h += QChar(0x1f) + (v.isNull() ? QString(QChar(0x1e)) : v.toString());
+    // Written into one text of its own: a save looks up a hint for every product it edits.
+    QString h;
+    h.reserve(sqlTable.size() + 24 * key.size());
+    h += sqlTable;
+    for (const QVariant &v : key) {
+      h += QChar(0x1f);
+      if (v.isNull()) h += QChar(0x1e);
+      else if (v.typeId() == QMetaType::QString) h += *static_cast<const QString *>(v.constData());
+      else h += v.toString();
+    }
     *hint = std::move(h);
     return true;
   }
@@ -1010,14 +1016,14 @@ struct Table::Impl {
       QString hint;
       if (!keyHint(storageKey(values), &hint)) continue;
       const auto it = f->keyIds.constFind(hint);
-      if (it != f->keyIds.cend()) rows->push_back({RecordLockOffset(sqlTable, *it), *it, read, name, false, true, {}});
+      if (it != f->keyIds.cend()) rows->push_back({RecordLockOffset(lockBase, *it), *it, read, name, false, true, {}});
     }
   }
 
   // Locks the row `id`, then reads it: when it still holds `key` it is the current record, in
   // edit. False (nothing held, nothing moved) when the row is gone or holds another key.
   bool editById(qint64 id, const QVariantList &key) {
-    const qint64 off = RecordLockOffset(sqlTable, id);
+    const qint64 off = RecordLockOffset(lockBase, id);
     std::unique_ptr<FileLock> lock = f->takeHeld(off);
     if (!lock) {
       readAfterLock(id, off);
@@ -1044,7 +1050,7 @@ struct Table::Impl {
     }
     recordLock = std::move(lock);
     editRow = fresh.v;
-    dirty = QVector<bool>(def.fields.size(), false);
+    dirty.assign(size_t(def.fields.size()), 0);
     modified = false;
     editId = fresh.id;
     state = State::Edit;
@@ -1073,7 +1079,7 @@ struct Table::Impl {
     }
     buf[size_t(cur)] = fresh;
     editRow = fresh.v;
-    dirty = QVector<bool>(def.fields.size(), false);
+    dirty.assign(size_t(def.fields.size()), 0);
     modified = false;
     editId = fresh.id;
     state = State::Edit;
@@ -1083,15 +1089,15 @@ struct Table::Impl {
     browseMode();
     hadRecordBeforeInsert = hasRecord();
     if (hadRecordBeforeInsert) beforeInsert = buf[size_t(cur)];  // as it is: its id may still be on its way
-    editRow = QVector<QVariant>(def.fields.size());
-    dirty = QVector<bool>(def.fields.size(), false);
+    editRow = RowValues(int(def.fields.size()));
+    dirty.assign(size_t(def.fields.size()), 0);
     modified = false;
     editId = 0;
     state = State::Insert;
     if (master && !masterEmpty) {
       for (int i = 0; i < masterValues.size() && i < keyPos.size(); ++i) {
-        editRow[keyPos[i]] = masterValues[i];
-        dirty[keyPos[i]] = true;
+        editRow.set(keyPos[i], masterValues[i]);
+        dirty[size_t(keyPos[i])] = 1;
       }
     }
   }
@@ -1112,11 +1118,11 @@ struct Table::Impl {
       checkedResolved = true;
     }
     for (int p : std::as_const(checkedPos)) {
-      QVariant &v = editRow[p];
-      if (!v.isValid() || v.isNull() || (state == State::Edit && !dirty[p])) continue;
+      const QVariant &v = editRow[p];
+      if (!v.isValid() || v.isNull() || (state == State::Edit && !dirty[size_t(p)])) continue;
       const double x = v.toDouble();
       const double y = numberCheck ? numberCheck(def.fields[p].name, x) : todas.check(name, def.fields[p].name, x);
-      if (y != x || std::signbit(y) != std::signbit(x)) v = y;
+      if (y != x || std::signbit(y) != std::signbit(x)) editRow.set(p, y);
     }
   }
 
@@ -1136,9 +1142,9 @@ struct Table::Impl {
     if (state == State::Insert) {
       // Only the fields that hold a value are given: a row of a document's lines leaves most of
       // its fields empty, and an omitted field is null as a bound null would be.
-      QVariantList binds;
-      binds.reserve(def.fields.size() + 1);
       if (server) {
+        QVariantList binds;
+        binds.reserve(def.fields.size() + 1);
         std::string which(size_t(def.fields.size()), '\0');
         for (int i = 0; i < def.fields.size(); ++i) {
           const QVariant &v = editRow[i];
@@ -1159,40 +1165,10 @@ struct Table::Impl {
           id = f->lastInsertId();
         }
       } else {
-        if (!hasAutoInc) {
-          EnsureRowIdTable(*f);
-          binds << sqlTable;
-        }
-        std::string which(size_t(def.fields.size()), '\0');
-        for (int i = 0; i < def.fields.size(); ++i) {
-          // What a field stores when it holds nothing is an empty QVariant (a null one bound
-          // would be null all the same).
-          const QVariant &v = editRow[i];
-          if (!v.isValid()) continue;
-          which[size_t(i)] = 1;
-          binds << v;
-        }
-        run(insertSlot(which), binds);
-        id = f->lastInsertId();
+        id = insertEmbedded();
       }
     } else {
-      QVariantList binds;
-      std::string which(size_t(def.fields.size()), '\0');
-      for (int i = 0; i < def.fields.size(); ++i) {
-        if (!dirty[i]) continue;
-        which[i] = 1;
-        binds << editRow[i];
-      }
-      if (!binds.isEmpty()) {
-        binds << id;
-        // Inside a server's transaction the row's absence is told by the commit at the latest.
-        std::shared_ptr<Statement> st = statement(updateSlot(which));
-        if (!st->send(binds, name, true)) {
-          run(updateSlot(which), binds);
-          if (f->changes() == 0)
-            throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
-        }
-      }
+      update(id);
     }
     dropLock();
     state = State::Browse;
@@ -1200,13 +1176,62 @@ struct Table::Impl {
     // AutoInc field learns its number from the insert.
     Row fresh{id, editRow};
     for (int i = 0; i < def.fields.size(); ++i)
-      if (def.fields[i].type == FieldType::AutoInc && fresh.v[i].isNull()) fresh.v[i] = id;
+      if (def.fields[i].type == FieldType::AutoInc && fresh.v[i].isNull()) fresh.v.set(i, id);
     setSingle(std::move(fresh));
     if (pending) {
       pendingTicket = -id;
       pendingId = std::move(pending);
     }
     scrolled();
+  }
+
+  // The new record into the embedded database; answers its row id.
+  qint64 insertEmbedded() {
+    std::vector<const QVariant *> &binds = bound;
+    binds.clear();
+    QVariant table;
+    if (!hasAutoInc) {
+      EnsureRowIdTable(*f);
+      table = sqlTable;
+      binds.push_back(&table);
+    }
+    std::string which(size_t(def.fields.size()), '\0');
+    for (int i = 0; i < def.fields.size(); ++i) {
+      // What a field stores when it holds nothing is an empty QVariant (a null one bound
+      // would be null all the same).
+      const QVariant &v = editRow[i];
+      if (!v.isValid()) continue;
+      which[size_t(i)] = 1;
+      binds.push_back(&v);
+    }
+    Run(statement(insertSlot(which)), name, binds);
+    return f->lastInsertId();
+  }
+
+  // The edited record's changed fields written to its row `id`.
+  void update(qint64 id) {
+    std::vector<const QVariant *> &binds = bound;
+    binds.clear();
+    std::string which(size_t(def.fields.size()), '\0');
+    for (int i = 0; i < def.fields.size(); ++i) {
+      if (!dirty[size_t(i)]) continue;
+      which[size_t(i)] = 1;
+      binds.push_back(&editRow[i]);
+    }
+    if (binds.empty()) return;
+    const QVariant rowId(id);
+    binds.push_back(&rowId);
+    std::shared_ptr<Statement> st = statement(updateSlot(which));
+    // Inside a server's transaction the row's absence is told by the commit at the latest.
+    if (server) {
+      QVariantList values;
+      values.reserve(qsizetype(binds.size()));
+      for (const QVariant *v : binds) values << *v;
+      if (st->send(values, name, true)) return;
+    }
+    Run(st, name, binds);
+    if (f->changes() == 0)
+      throw DataError(err::RecordDeleted, QStringLiteral("El registro fue eliminado por otro usuario"), name);
   }
 
   void cancel() {
@@ -1266,16 +1291,16 @@ struct Table::Impl {
   void setField(int pos, const QVariant &v) {
     requireOpen();
     requireEditing();
-    editRow[pos] = ToStorage(def.fields[pos], v, refuseLongTexts);
-    dirty[pos] = true;
+    editRow.set(pos, ToStorage(def.fields[pos], v, refuseLongTexts));
+    dirty[size_t(pos)] = 1;
     modified = true;
   }
   // A value already in the form the field stores.
   void setStored(int pos, QVariant &&v) {
     requireOpen();
     requireEditing();
-    editRow[pos] = std::move(v);
-    dirty[pos] = true;
+    editRow.set(pos, std::move(v));
+    dirty[size_t(pos)] = 1;
     modified = true;
   }
   void requireEditing() const {
@@ -1364,6 +1389,7 @@ void Table::open() {
   Impl &d = *d_;
   d.checkedResolved = false;
   d.sqlTable = SqlTableName(d.name);
+  d.lockBase = RecordLockBase(d.sqlTable);
   auto folder = AcquireFolder(d.folderPath, false);
   auto lock = folder->tableLock(TableLockOffset(d.sqlTable), d.exclusiveOfOthers ? TableHold::OfOthers
                                                              : d.exclusive           ? TableHold::Exclusive
@@ -1585,7 +1611,7 @@ bool Table::LockAhead(const QList<RowsAhead> &rows, int waitMs) {
     f = d.f;
     if (r.current) {
       if (!d.hasRecord() || d.state != State::Browse) return false;
-      asked.push_back({RecordLockOffset(d.sqlTable, d.row().id), d.row().id,
+      asked.push_back({RecordLockOffset(d.lockBase, d.row().id), d.row().id,
                        static_cast<ServerStatement *>(d.statement(d.selectById).get()), d.name, true, true, {}});
     }
     if (d.keyExpr.isEmpty()) continue;
@@ -1697,7 +1723,7 @@ void Table::edit() { d_->edit(); }
 std::optional<Table::Holder> Table::currentRowHolder() {
   d_->requireOpen();
   if (!d_->server || !d_->hasRecord()) return std::nullopt;
-  const qint64 key = RecordLockOffset(d_->sqlTable, d_->row().id) ^ ServerSalt(*d_->f);
+  const qint64 key = RecordLockOffset(d_->lockBase, d_->row().id) ^ ServerSalt(*d_->f);
   // An advisory lock on one bigint key shows its high half as classid and its low half as objid.
   // An idle holder has held it at least since it went idle; a busy one since its transaction or
   // statement began.
