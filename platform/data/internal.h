@@ -323,6 +323,7 @@ struct ServerConnection {
   qint64 lastId = 0;   // what the last insert gave back
   int changes = 0;     // rows changed by the last statement
   int session = 0;     // counts the sessions made on this connection; prepared statements die with theirs
+  int endsSession = -1;  // the session "tarsel_comenzar" and "tarsel_confirmar" (BEGIN, COMMIT) are prepared in
   bool transaction = false;  // a transaction of this session is open (or was, when it was lost)
   bool renewing = false;     // the session setting and the locks are being taken again
   bool stale = false;        // made anew, and its setting or locks not yet taken again

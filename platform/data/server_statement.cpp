@@ -125,6 +125,26 @@ void QueuePrepare(ServerConnection &c, PGconn *conn, const QByteArray &name, con
   c.sent.back().prepared = name;
 }
 
+// The transaction's start and commit, prepared once per session: parsed at every save, they were
+// the only statements the server parsed again.
+constexpr const char *kBegin = "tarsel_comenzar", *kCommit = "tarsel_confirmar";
+
+void PrepareEnds(ServerConnection &c, PGconn *conn) {
+  if (c.endsSession == c.session && !c.unprepared.contains(kBegin) && !c.unprepared.contains(kCommit)) return;
+  c.unprepared.remove(kBegin);
+  c.unprepared.remove(kCommit);
+  QueuePrepare(c, conn, kBegin, "BEGIN", QString());
+  QueuePrepare(c, conn, kCommit, "COMMIT", QString());
+  c.endsSession = c.session;
+}
+
+// The commit, queued: the prepared one when this session has it.
+int QueueCommit(ServerConnection &c, PGconn *conn) {
+  if (c.endsSession == c.session && !c.unprepared.contains(kCommit))
+    return PQsendQueryPrepared(conn, kCommit, 0, nullptr, nullptr, nullptr, 0);
+  return PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
 void SyncPoint(ServerConnection &c, PGconn *conn, const QString &table) {
   SendWaiting(c, conn);
   if (!PQpipelineSync(conn)) Unreachable(conn, table);
@@ -306,8 +326,9 @@ void ServerBeginWriting(ServerConnection &c, qint64 key) {
     Enter(c, conn, QString());
     SendWaiting(c, conn);
     c.transaction = true;
-    Queued(c, conn, PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0),
-           ServerConnection::Sent::Write, QString());
+    PrepareEnds(c, conn);
+    Queued(c, conn, PQsendQueryPrepared(conn, kBegin, 0, nullptr, nullptr, nullptr, 0), ServerConnection::Sent::Write,
+           QString());
     Queued(c, conn, PQsendQueryPrepared(conn, "tarsel_escritor", 1, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Write, QString());
     // Sent now: a transaction begun on a server that has gone away says so at once, and the
@@ -316,6 +337,7 @@ void ServerBeginWriting(ServerConnection &c, qint64 key) {
   } catch (...) {
     // Nothing began: the session is looked at afresh by the next statement.
     c.transaction = false;
+    c.endsSession = -1;
     Forget(c);
     throw;
   }
@@ -441,9 +463,7 @@ void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
   if (!commit) ServerSettle(c, table);
   if (c.failure && c.transaction && !rollback) throw DataError(*c.failure);
   if (c.pipeline) SendWaiting(c, conn);
-  Result res{c.pipeline ? Await(c, conn, PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0),
-                                table)
-                        : PQexec(conn, sql.toUtf8().constData())};
+  Result res{c.pipeline ? Await(c, conn, QueueCommit(c, conn), table) : PQexec(conn, sql.toUtf8().constData())};
   if (PQstatus(conn) == CONNECTION_OK) c.transaction = PQtransactionStatus(conn) != PQTRANS_IDLE;
   if (ends && PQresultStatus(res.r) == PGRES_FATAL_ERROR) c.transaction = false;
   const ExecStatusType st = PQresultStatus(res.r);
@@ -489,8 +509,7 @@ void ServerCommit(Folder &f) {
   try {
     Enter(c, conn, QString());
     SendWaiting(c, conn);
-    Queued(c, conn, PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0),
-           ServerConnection::Sent::Answer, QString());
+    Queued(c, conn, QueueCommit(c, conn), ServerConnection::Sent::Answer, QString());
     Queued(c, conn, PQsendQueryPrepared(conn, "tarsel_soltar", 2, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Answer, QString());
     SyncPoint(c, conn, QString());

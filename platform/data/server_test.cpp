@@ -680,6 +680,33 @@ TEST_F(StationOnServer, RowsLockedAheadAreReadByOneStatementAsStored) {
   }
 }
 
+// Once a station's statements are prepared, the server parses none at a save: its start and its
+// commit are prepared statements of the session as well.
+TEST_F(StationOnServer, ASaveAfterTheFirstSendsNoStatementToParse) {
+  plat::Table t(datos.path(), "TRVTAS");
+  t.open();
+  Save(t, "0000000001");
+  QTemporaryDir traza;
+  ASSERT_TRUE(traza.isValid());
+  const QByteArray archivo = QFile::encodeName(traza.filePath(QStringLiteral("traza")));
+  pg_conn *c = plat::data::AcquireFolder(datos.path(), false)->server->conn;
+  FILE *f = std::fopen(archivo.constData(), "w");
+  ASSERT_NE(f, nullptr);
+  PQtrace(c, f);
+  PQsetTraceFlags(c, PQTRACE_SUPPRESS_TIMESTAMPS);
+  Save(t, "0000000002");
+  PQuntrace(c);
+  std::fclose(f);
+  QFile leida(QFile::decodeName(archivo));
+  ASSERT_TRUE(leida.open(QIODevice::ReadOnly));
+  QList<QByteArray> enviadas;
+  for (const QByteArray &linea : leida.readAll().split('\n'))
+    if (linea.startsWith("F\t")) enviadas << linea.split('\t').value(2);
+  EXPECT_EQ(enviadas.count("Parse"), 0) << enviadas.join(' ').toStdString();
+  EXPECT_EQ(enviadas.count("Execute"), 4) << enviadas.join(' ').toStdString();  // start, turn, row, commit
+  EXPECT_EQ(Documents(), QStringList({"0000000001", "0000000002"}));
+}
+
 // The locks a save is given ahead are the transaction's own: whatever is still in edit when it
 // ends has lost them, and must not write as if it held them.
 TEST_F(StationOnServer, AnEditLeftOpenPastItsTransactionNoLongerHoldsTheRowsLockedAhead) {
