@@ -125,8 +125,8 @@ void QueuePrepare(ServerConnection &c, PGconn *conn, const QByteArray &name, con
   c.sent.back().prepared = name;
 }
 
-// The transaction's start and commit, prepared once per session: parsed at every save, they were
-// the only statements the server parsed again.
+// The transaction's start and commit, prepared once per session as every other statement of a
+// save is: sent as text, the server parsed both again at every save.
 constexpr const char *kBegin = "tarsel_comenzar", *kCommit = "tarsel_confirmar";
 
 void PrepareEnds(ServerConnection &c, PGconn *conn) {
