@@ -136,6 +136,10 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
   // `waitMs` each. The locks given are answered (refused ones are left to be asked for again one by
   // one); one waited for and not given fails the transaction (err::Busy).
   std::vector<std::unique_ptr<FileLock>> lockAhead(const std::vector<AheadRow> &rows, int waitMs = 0);
+  // Rows of those asked ahead read by one statement: the first and how many.
+  struct Reads {
+    size_t first, count;
+  };
   // After the session was made anew: the presence and table locks are asked for again (the
   // presence refused throws err::TableInUse, and is asked for at the next statement); record
   // locks are gone for good, and their holders see them lost.
@@ -157,6 +161,8 @@ class ServerLocks : public std::enable_shared_from_this<ServerLocks> {
                                                   ServerStatement *read, const QVariantList &readBinds);
   // The row read behind a lock given, kept for the read that asks for it next.
   void keepAhead(ServerStatement *read, const QVariantList &readBinds, pg_result *&answer);
+  // The reads of `asked` queued behind the locks (the first `locked` of them locked ahead).
+  std::vector<Reads> queueReads(pg_conn *c, const std::vector<AheadRow> &asked, size_t locked);
   std::vector<std::pair<qint64, bool>> pending_;
   std::vector<std::pair<qint64, bool>> batch_;
   bool batching_ = false;
@@ -407,6 +413,7 @@ struct ServerConnection {
   quint64 snapshotAt = 0;  // the exchange that returned `snapshot`
   QByteArray snapshot;
   qint64 writes = 0;
+  int endsSession = -1;  // the session "tarsel_comenzar" and "tarsel_confirmar" (BEGIN, COMMIT) are prepared in
   bool transaction = false;  // a transaction of this session is open (or was, when it was lost)
   bool renewing = false;     // the session setting and the locks are being taken again
   bool stale = false;        // made anew, and its setting or locks not yet taken again
@@ -418,9 +425,9 @@ struct ServerConnection {
 // The lock statements of every save, prepared by each session as it starts, after its setting
 // (the server parses them once, not at every lock): "tarsel_escritor" (the writer's key),
 // "tarsel_cerrojos" (an array of record keys tried for the transaction, one answer each, in their
-// order), "tarsel_soltar" (the exclusive and the shared keys to let go, as arrays), "tarsel_esperar"
-// (a key waited for the transaction with a lock wait of its own) and "tarsel_plazo" (the
-// transaction's lock wait put back).
+// order), "tarsel_soltar" (the exclusive and the shared keys to let go, as arrays) and
+// "tarsel_esperar" (a key waited for the transaction with a lock wait of its own, the
+// transaction's own put back once it is given).
 QList<QByteArray> ServerLockStatements();
 // The connection, made anew when lost outside a transaction. Throws DataError
 // (err::ServerUnreachable while the server cannot be reached; err::NotOpen once closed).
@@ -480,6 +487,10 @@ class ServerStatement : public Statement {
   };
   Values values(const QVariantList &binds) const;
   int sendOn(pg_conn *c, const Values &v) const;  // queued in the pipeline, not waited for
+  // A read of one row by the id it gives first: the rows of `ids` read by one statement, queued
+  // (its variant for many ids, prepared once per session); their answer in any order.
+  int sendIds(pg_conn *c, const std::vector<qint64> &ids, const QString &table);
+  QByteArray idsText() const;
 
  public:
   // The rows waiting go into the pipeline, as few statements as they fit in; dropped, they are
@@ -498,6 +509,8 @@ class ServerStatement : public Statement {
   std::vector<std::shared_ptr<qint64>> waitingIds_;
   QString waitingTable_;
   std::map<int, int> rowsSession_;
+  bool byIds_ = false;   // a read of one row by its id, which sendIds reads for many
+  int idsSession_ = -1;  // the session its variant for many ids is prepared in
   // A plain insert of one row of values, or change of one row by its id, which can take many.
   bool together_ = false;
   QByteArray rowsName(int rows) const;

@@ -126,6 +126,26 @@ void QueuePrepare(ServerConnection &c, PGconn *conn, const QByteArray &name, con
   c.sent.back().prepared = name;
 }
 
+// The transaction's start and commit, prepared once per session as every other statement of a
+// save is: sent as text, the server parsed both again at every save.
+constexpr const char *kBegin = "tarsel_comenzar", *kCommit = "tarsel_confirmar";
+
+void PrepareEnds(ServerConnection &c, PGconn *conn) {
+  if (c.endsSession == c.session && !c.unprepared.contains(kBegin) && !c.unprepared.contains(kCommit)) return;
+  c.unprepared.remove(kBegin);
+  c.unprepared.remove(kCommit);
+  QueuePrepare(c, conn, kBegin, "BEGIN", QString());
+  QueuePrepare(c, conn, kCommit, "COMMIT", QString());
+  c.endsSession = c.session;
+}
+
+// The commit, queued: the prepared one when this session has it.
+int QueueCommit(ServerConnection &c, PGconn *conn) {
+  if (c.endsSession == c.session && !c.unprepared.contains(kCommit))
+    return PQsendQueryPrepared(conn, kCommit, 0, nullptr, nullptr, nullptr, 0);
+  return PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
 void SyncPoint(ServerConnection &c, PGconn *conn, const QString &table) {
   SendWaiting(c, conn);
   if (!PQpipelineSync(conn)) Unreachable(conn, table);
@@ -222,6 +242,37 @@ std::vector<PGresult *> Drain(ServerConnection &c, const QString &table, bool qu
   return answers;
 }
 
+// The answer of a read of many rows by their ids (each row's id its first column), as the read of
+// each row alone answers it: the row, or none for a row gone. Null for one that could not be made,
+// whose row is then read on its own when it is asked for.
+std::vector<PGresult *> RowsById(const PGresult *all, const std::vector<qint64> &ids) {
+  QHash<qint64, int> at;
+  for (int r = 0; r < PQntuples(all); ++r) at.insert(QByteArray(PQgetvalue(all, r, 0)).toLongLong(), r);
+  std::vector<PGresult *> out;
+  for (const qint64 id : ids) {
+    PGresult *one = PQcopyResult(all, PG_COPYRES_ATTRS);
+    const auto it = at.constFind(id);
+    if (one && it != at.cend()) {
+      for (int col = 0; col < PQnfields(all); ++col) {
+        const bool null = PQgetisnull(all, *it, col);
+        if (PQsetvalue(one, 0, col, null ? nullptr : PQgetvalue(all, *it, col), null ? -1 : PQgetlength(all, *it, col)))
+          continue;
+        PQclear(one);
+        one = nullptr;
+        break;
+      }
+    }
+    out.push_back(one);
+  }
+  return out;
+}
+
+std::vector<qint64> IdsRead(const std::vector<ServerLocks::AheadRow> &asked, const ServerLocks::Reads &g) {
+  std::vector<qint64> ids;
+  for (size_t k = 0; k < g.count; ++k) ids.push_back(asked[g.first + k].id);
+  return ids;
+}
+
 // Sends a statement after those in the pipeline and waits for its answer (and theirs).
 PGresult *Await(ServerConnection &c, PGconn *conn, int queued, const QString &table) {
   Queued(c, conn, queued, ServerConnection::Sent::Answer, table);
@@ -259,9 +310,10 @@ QList<QByteArray> ServerLockStatements() {
           "AS u(k, i) ORDER BY i",
           "PREPARE tarsel_soltar(bigint[], bigint[]) AS SELECT (SELECT count(pg_advisory_unlock(k)) FROM unnest($1) k), "
           "(SELECT count(pg_advisory_unlock_shared(k)) FROM unnest($2) k)",
-          "PREPARE tarsel_esperar(bigint, text) AS SELECT pg_advisory_xact_lock($1) WHERE set_config('lock_timeout', $2, "
-          "true) IS NOT NULL",
-          "PREPARE tarsel_plazo(text) AS SELECT set_config('lock_timeout', $1, true)"};
+          // The limit is set before the wait (a condition of a query without tables is evaluated
+          // before its columns) and put back once the lock is given (the columns in their order).
+          "PREPARE tarsel_esperar(bigint, text, text) AS SELECT pg_advisory_xact_lock($1), set_config('lock_timeout', "
+          "$3, true) WHERE set_config('lock_timeout', $2, true) IS NOT NULL"};
 }
 
 void ServerBeginWriting(ServerConnection &c, qint64 key) {
@@ -276,8 +328,9 @@ void ServerBeginWriting(ServerConnection &c, qint64 key) {
     Enter(c, conn, QString());
     SendWaiting(c, conn);
     c.transaction = true;
-    Queued(c, conn, PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0),
-           ServerConnection::Sent::Write, QString());
+    PrepareEnds(c, conn);
+    Queued(c, conn, PQsendQueryPrepared(conn, kBegin, 0, nullptr, nullptr, nullptr, 0), ServerConnection::Sent::Write,
+           QString());
     Queued(c, conn, PQsendQueryPrepared(conn, "tarsel_escritor", 1, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Write, QString());
     // Sent now: a transaction begun on a server that has gone away says so at once, and the
@@ -286,6 +339,7 @@ void ServerBeginWriting(ServerConnection &c, qint64 key) {
   } catch (...) {
     // Nothing began: the session is looked at afresh by the next statement.
     c.transaction = false;
+    c.endsSession = -1;
     Forget(c);
     throw;
   }
@@ -413,9 +467,7 @@ void ServerExec(ServerConnection &c, const QString &sql, const QString &table) {
   if (!commit) ServerSettle(c, table);
   if (c.failure && c.transaction && !rollback) throw DataError(*c.failure);
   if (c.pipeline) SendWaiting(c, conn);
-  Result res{c.pipeline ? Await(c, conn, PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0),
-                                table)
-                        : PQexec(conn, sql.toUtf8().constData())};
+  Result res{c.pipeline ? Await(c, conn, QueueCommit(c, conn), table) : PQexec(conn, sql.toUtf8().constData())};
   if (PQstatus(conn) == CONNECTION_OK) c.transaction = PQtransactionStatus(conn) != PQTRANS_IDLE;
   if (ends && PQresultStatus(res.r) == PGRES_FATAL_ERROR) c.transaction = false;
   const ExecStatusType st = PQresultStatus(res.r);
@@ -462,8 +514,7 @@ void ServerCommit(Folder &f) {
   try {
     Enter(c, conn, QString());
     SendWaiting(c, conn);
-    Queued(c, conn, PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0),
-           ServerConnection::Sent::Answer, QString());
+    Queued(c, conn, QueueCommit(c, conn), ServerConnection::Sent::Answer, QString());
     Queued(c, conn, PQsendQueryPrepared(conn, "tarsel_soltar", 2, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Answer, QString());
     SyncPoint(c, conn, QString());
@@ -515,6 +566,7 @@ ServerStatement::ServerStatement(std::shared_ptr<ServerConnection> conn, const Q
   name_ = "tarsel_" + QByteArray::number(++conn_->statements);
   together_ = !rowsText(2).isEmpty();
   snapshotted_ = text_.contains(kServerReadSnapshot);
+  byIds_ = !idsText().isEmpty();
   prepare(c, QString());
 }
 
@@ -565,6 +617,7 @@ ServerStatement::~ServerStatement() {
     if (checkedSession_ == conn_->session) PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_ + "_1").constData()));
     for (const auto &[rows, session] : rowsSession_)
       if (session == conn_->session) PQclear(PQexec(conn_->conn, ("DEALLOCATE " + rowsName(rows)).constData()));
+    if (idsSession_ == conn_->session) PQclear(PQexec(conn_->conn, ("DEALLOCATE " + name_ + "_ids").constData()));
   }
 }
 
@@ -772,6 +825,34 @@ bool ServerStatement::queue(const QVariantList &binds, const QString &table, int
   // The server's answers are not left to pile up without end.
   if (conn_->sent.size() >= 200) ServerSettle(*conn_, table);
   return true;
+}
+
+// The read of one row by its id, for many ids at once: empty when the statement is not a read of
+// one row by the column it gives first.
+QByteArray ServerStatement::idsText() const {
+  static const QByteArray select = "SELECT ";
+  const qsizetype comma = text_.indexOf(", ");
+  if (params_ != 1 || !text_.startsWith(select) || comma < 0) return {};
+  const QByteArray id = text_.mid(select.size(), comma - select.size());
+  const QByteArray where = " WHERE " + id + " = $1";
+  if (!text_.endsWith(where)) return {};
+  return text_.left(text_.size() - where.size()) + " WHERE " + id + " = ANY(CAST($1 AS bigint[]))";
+}
+
+int ServerStatement::sendIds(PGconn *c, const std::vector<qint64> &ids, const QString &table) {
+  const QByteArray name = name_ + "_ids";
+  if (idsSession_ != conn_->session || conn_->unprepared.remove(name)) {
+    QueuePrepare(*conn_, c, name, idsText(), table);
+    idsSession_ = conn_->session;
+  }
+  QByteArray list = "{";
+  for (const qint64 id : ids) {
+    if (list.size() > 1) list += ',';
+    list += QByteArray::number(id);
+  }
+  list += '}';
+  const char *values[] = {list.constData()};
+  return PQsendQueryPrepared(c, name.constData(), 1, values, nullptr, nullptr, 0);
 }
 
 QByteArray ServerStatement::rowsName(int rows) const { return name_ + "_v" + QByteArray::number(rows); }
@@ -1217,19 +1298,15 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   DropAhead(*conn_);
   Enter(*conn_, c, table);
   SendWaiting(*conn_, c);
-  // Each lock waited for with a limit of its own, the transaction's own limit put back after them.
+  // Each lock waited for with a limit of its own, the transaction's own limit put back by the same
+  // statement once it is given.
   const QByteArray wait = QByteArray::number(qMax(1, waitMs)) + "ms";
   const QByteArray usual = QByteArray::number(kServerLockTimeoutMs);
   for (size_t i = 0; i < waited; ++i) {
     const QByteArray key = QByteArray::number(asked[i].offset ^ salt_);
-    const char *values[] = {key.constData(), wait.constData()};
-    Queued(*conn_, c, PQsendQueryPrepared(c, "tarsel_esperar", 2, values, nullptr, nullptr, 0),
+    const char *values[] = {key.constData(), wait.constData(), usual.constData()};
+    Queued(*conn_, c, PQsendQueryPrepared(c, "tarsel_esperar", 3, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Write, asked[i].table);
-  }
-  if (waited > 0) {
-    const char *values[] = {usual.constData()};
-    Queued(*conn_, c, PQsendQueryPrepared(c, "tarsel_plazo", 1, values, nullptr, nullptr, 0),
-           ServerConnection::Sent::Write, table);
   }
   // The others' keys in one statement, then each row: every read comes after the lock it needs.
   // All are the transaction's own: the commit lets go of them with the writer's turn, so that the
@@ -1246,10 +1323,7 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
     Queued(*conn_, c, PQsendQueryPrepared(c, "tarsel_cerrojos", 1, values, nullptr, nullptr, 0),
            ServerConnection::Sent::Answer, table);
   }
-  for (const AheadRow &r : asked) {
-    const ServerStatement::Values v = r.read->values(r.locked ? QVariantList{r.id} : r.binds);
-    Queued(*conn_, c, r.read->sendOn(c, v), ServerConnection::Sent::Answer, r.table);
-  }
+  const std::vector<Reads> reads = queueReads(c, asked, locked);
   SyncPoint(*conn_, c, table);
   // A lock waited for and not given fails here, with nothing asked for behind it.
   std::vector<PGresult *> answers = Drain(*conn_, table, false);
@@ -1270,10 +1344,22 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
   }
   const size_t first = tried ? 1 : 0;
   Result locks{tried && !answers.empty() ? answers[0] : nullptr};
+  // Each row's own answer, as a read of it alone gives it.
+  std::vector<PGresult *> rowsRead(asked.size(), nullptr);
+  for (size_t g = 0; g < reads.size(); ++g) {
+    PGresult *a = first + g < answers.size() ? answers[first + g] : nullptr;
+    if (reads[g].count == 1) {
+      rowsRead[reads[g].first] = a;
+    } else if (a) {
+      const std::vector<PGresult *> rows = RowsById(a, IdsRead(asked, reads[g]));
+      PQclear(a);
+      std::copy(rows.begin(), rows.end(), rowsRead.begin() + qsizetype(reads[g].first));
+    }
+  }
   const bool answered = tried && PQresultStatus(locks.r) == PGRES_TUPLES_OK &&
                         PQntuples(locks.r) == int(locked - waited) && PQnfields(locks.r) == 1;
   for (size_t i = 0; i < asked.size(); ++i) {
-    PGresult *row = first + i < answers.size() ? answers[first + i] : nullptr;
+    PGresult *row = rowsRead[i];
     if (i >= locked) {
       if (row) conn_->prefetched.push_back({asked[i].read, asked[i].binds, asked[i].table, -1, row});
       continue;
@@ -1301,6 +1387,29 @@ std::vector<std::unique_ptr<FileLock>> ServerLocks::lockAhead(const std::vector<
     throw *failed;
   }
   return out;
+}
+
+std::vector<ServerLocks::Reads> ServerLocks::queueReads(PGconn *c, const std::vector<AheadRow> &asked, size_t locked) {
+  // The rows locked and read by the same statement go in one: a save's products are read at once
+  // rather than each with a statement of its own.
+  std::vector<Reads> reads;
+  for (size_t i = 0; i < asked.size();) {
+    size_t n = 1;
+    if (i < locked && asked[i].read->byIds_)
+      while (i + n < locked && asked[i + n].read == asked[i].read) ++n;
+    reads.push_back({i, n});
+    i += n;
+  }
+  for (const Reads &g : reads) {
+    const AheadRow &r = asked[g.first];
+    if (g.count > 1) {
+      Queued(*conn_, c, r.read->sendIds(c, IdsRead(asked, g), r.table), ServerConnection::Sent::Answer, r.table);
+      continue;
+    }
+    const ServerStatement::Values v = r.read->values(r.locked ? QVariantList{r.id} : r.binds);
+    Queued(*conn_, c, r.read->sendOn(c, v), ServerConnection::Sent::Answer, r.table);
+  }
+  return reads;
 }
 
 void ServerLocks::endTransaction() {

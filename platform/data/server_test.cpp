@@ -1,11 +1,14 @@
 #include "platform/data/server.h"
 
+#include <libpq-fe.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -601,6 +604,107 @@ TEST_F(StationOnServer, ARecordWaitedForAheadIsHeldWithTheOthersOrFailsTheTransa
   }
   EXPECT_TRUE(OthersCanLock(uno, false));
   EXPECT_TRUE(OthersCanLock(dos, false));
+}
+
+// A save's first exchange does not grow with its lines: the rows tried ahead of one table are read
+// by one statement, and the row waited for takes one for its wait with the limit set and put back.
+// Each row so read is the row as stored then (one changed by another station since this one read
+// it, one removed meanwhile is told gone), and the transaction's lock wait is its own again.
+TEST_F(StationOnServer, RowsLockedAheadAreReadByOneStatementAsStored) {
+  plat::Table t(datos.path(), "TRVTAS"), u(datos.path(), "TRVTAS");
+  t.open();
+  u.open();
+  for (int n = 1; n <= 5; ++n) {
+    plat::Transaction tx(datos.path());
+    t.append();
+    t.field("Documento").setString(QStringLiteral("000000000%1").arg(n));
+    t.field("Total").setFloat(n);
+    t.post();
+    tx.commit();
+  }
+  const QList<QVariantList> claves{{"0000000002"}, {"0000000003"}, {"0000000004"}, {"0000000005"}};
+  for (const QVariantList &clave : claves) ASSERT_TRUE(u.findKey(clave));
+  ASSERT_TRUE(t.findKey({"0000000001"}));
+  const QString tabla =
+      plat::data::QuoteIdent(plat::data::AcquireFolder(datos.path(), false)->schema) + QStringLiteral(".\"TRVTAS\"");
+  {
+    QSqlDatabase otra = plat::ConnectServer(plat::InstalledServer(), QStringLiteral("otra-estacion"));
+    QSqlQuery q(otra);
+    EXPECT_TRUE(q.exec(QStringLiteral("UPDATE %1 SET \"Total\" = 33 WHERE \"Documento\" = '0000000003'").arg(tabla)));
+    EXPECT_TRUE(q.exec(QStringLiteral("DELETE FROM %1 WHERE \"Documento\" = '0000000005'").arg(tabla)));
+    otra.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("otra-estacion"));
+  const QString plazo = [&] {
+    plat::data::Run r(plat::data::AcquireFolder(datos.path(), false)->prepared(
+                          QStringLiteral("SELECT current_setting('lock_timeout')")),
+                      {}, QString());
+    return r->value(0).toString();
+  }();
+  QTemporaryDir traza;
+  ASSERT_TRUE(traza.isValid());
+  const QByteArray archivo = QFile::encodeName(traza.filePath(QStringLiteral("traza")));
+  {
+    plat::Transaction tx(datos.path());
+    pg_conn *c = plat::data::AcquireFolder(datos.path(), false)->server->conn;
+    FILE *f = std::fopen(archivo.constData(), "w");
+    ASSERT_NE(f, nullptr);
+    PQtrace(c, f);
+    PQsetTraceFlags(c, PQTRACE_SUPPRESS_TIMESTAMPS);
+    const bool dados = plat::Table::LockAhead({{&t, {}, true}, {&u, claves, false}}, 500);
+    PQuntrace(c);
+    std::fclose(f);
+    EXPECT_TRUE(dados);
+    QFile leida(QFile::decodeName(archivo));
+    ASSERT_TRUE(leida.open(QIODevice::ReadOnly));
+    int enlazadas = 0;
+    for (const QByteArray &linea : leida.readAll().split('\n'))
+      if (linea.startsWith("F\t") && linea.split('\t').value(2) == "Bind") ++enlazadas;
+    // The wait, the tries, and the row waited for read with the four rows tried.
+    EXPECT_EQ(enlazadas, 3);
+    {
+      plat::data::Run r(plat::data::AcquireFolder(datos.path(), false)->prepared(
+                            QStringLiteral("SELECT current_setting('lock_timeout')")),
+                        {}, QString());
+      EXPECT_EQ(r->value(0).toString(), plazo);
+    }
+    const std::vector<std::pair<QString, double>> leidas{{"0000000002", 2}, {"0000000003", 33}, {"0000000004", 4}};
+    for (const auto &[documento, total] : leidas) {
+      SCOPED_TRACE(documento.toStdString());
+      ASSERT_TRUE(u.editKey({documento}));
+      EXPECT_EQ(u.field("Total").asFloat(), total);
+      u.cancel();
+    }
+    EXPECT_FALSE(u.editKey({"0000000005"}));
+    tx.rollback();
+  }
+}
+
+// Once a station's statements are prepared, the server parses none at a save: its start and its
+// commit are prepared statements of the session as well.
+TEST_F(StationOnServer, ASaveAfterTheFirstSendsNoStatementToParse) {
+  plat::Table t(datos.path(), "TRVTAS");
+  t.open();
+  Save(t, "0000000001");
+  QTemporaryDir traza;
+  ASSERT_TRUE(traza.isValid());
+  const QByteArray archivo = QFile::encodeName(traza.filePath(QStringLiteral("traza")));
+  pg_conn *c = plat::data::AcquireFolder(datos.path(), false)->server->conn;
+  FILE *f = std::fopen(archivo.constData(), "w");
+  ASSERT_NE(f, nullptr);
+  PQtrace(c, f);
+  PQsetTraceFlags(c, PQTRACE_SUPPRESS_TIMESTAMPS);
+  Save(t, "0000000002");
+  PQuntrace(c);
+  std::fclose(f);
+  QFile leida(QFile::decodeName(archivo));
+  ASSERT_TRUE(leida.open(QIODevice::ReadOnly));
+  QList<QByteArray> enviadas;
+  for (const QByteArray &linea : leida.readAll().split('\n'))
+    if (linea.startsWith("F\t")) enviadas << linea.split('\t').value(2);
+  EXPECT_EQ(enviadas.count("Parse"), 0) << enviadas.join(' ').toStdString();
+  EXPECT_EQ(enviadas.count("Execute"), 4) << enviadas.join(' ').toStdString();  // start, turn, row, commit
+  EXPECT_EQ(Documents(), QStringList({"0000000001", "0000000002"}));
 }
 
 // The locks a save is given ahead are the transaction's own: whatever is still in edit when it
