@@ -605,18 +605,24 @@ bool TVentas::PrimerItemInvalido(int &fila, int &columna, QString &mensaje) {
 }
 
 QStringList TVentas::FichasVacias() const {
-  QStringList vacias;
   const std::pair<plat::Table *, const char *> fichas[] = {{TablaCliente, "Clientes"},
                                                            {TablaInventario, "Inventario"},
                                                            {TablaCategoria, "Categoría"},
                                                            {TablaVendedor, "Vendedor"},
                                                            {TablaMoneda, "Moneda"}};
+  QList<plat::Table *> abiertas;
+  QStringList nombres;
   for (const auto &[t, nombre] : fichas) {
     if (t == nullptr || !t->isOpen()) continue;
-    // The first page is read anew: it tells what other stations entered since.
-    t->first();
-    if (t->eof()) vacias << QString::fromUtf8(nombre);
+    abiertas << t;
+    nombres << QString::fromUtf8(nombre);
   }
+  // Asked anew, all in one statement (on a server one round trip, not one per file): it tells
+  // what other stations entered since.
+  const QList<bool> vacia = plat::Table::AreEmpty(abiertas);
+  QStringList vacias;
+  for (int i = 0; i < vacia.size(); ++i)
+    if (vacia.at(i)) vacias << nombres.at(i);
   return vacias;
 }
 

@@ -181,6 +181,18 @@ TEST_F(Ventas, AnEmptyDocumentAndADiscountAboveTheItemsGiveNoTotals) {
   EXPECT_EQ(Contador(), 1);
 }
 
+// The files a new document needs, named in their order when one holds no row as the database
+// stands now, whatever the document's own look-ups found before.
+TEST_F(Ventas, ANewDocumentNamesTheEmptyFilesAsTheyStandNow) {
+  auto v = Nueva();
+  EXPECT_EQ(v->FichasVacias(), QStringList{});
+  datos.Sql("DELETE FROM TBVENDED");
+  datos.Sql("DELETE FROM TBCATEGO");
+  EXPECT_EQ(v->FichasVacias(), (QStringList{QStringLiteral("Categoría"), "Vendedor"}));
+  Fila(carpeta, "TBVENDED", {{"Id", "V2"}, {"Nombre", "Otro"}});
+  EXPECT_EQ(v->FichasVacias(), QStringList{QStringLiteral("Categoría")});
+}
+
 // ---- The line -------------------------------------------------------------------------------
 
 TEST_F(Ventas, PromotionAndManualDiscountAsStored) {

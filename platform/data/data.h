@@ -408,6 +408,9 @@ class Table : public QObject {
   bool eof() const;
   bool bof() const;
   bool isEmpty();
+  // For each table (open, of one folder), whether its view (range, filter, master) has no row as
+  // the database stands now, asked for all of them in one statement; the cursors do not move.
+  static QList<bool> AreEmpty(const QList<Table *> &tables);
   int recordCount();
   Bookmark bookmark() const;
   bool gotoBookmark(const Bookmark &b);

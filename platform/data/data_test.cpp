@@ -889,6 +889,33 @@ TEST_F(DataTest, FindKeyAsOfLastReadReadsARowAgainOnlyWhenTheDatabaseChanged) {
   EXPECT_EQ(t.field("Id").asString(), "02");
 }
 
+// Whether each of several tables has a row in its view (its range, filter or master), as a walk
+// from its first row would find now, asked in one statement for all of them; their cursors stay.
+TEST_F(DataTest, AreEmptyAsksSeveralTablesInOneStatement) {
+  plat::TableDef vacia = Clientes();
+  vacia.name = "TBVACIA";
+  plat::Database::CreateTable(folder, vacia);
+  Table t(folder, "TBCLIENT"), conRango(folder, "TBCLIENT"), v(folder, "TBVACIA"), otra(folder, "TBVACIA");
+  t.open();
+  conRango.open();
+  v.open();
+  otra.open();
+  Add(t, "01", "uno");
+  Add(t, "02", "dos");
+  ASSERT_TRUE(t.findKey({"02"}));
+  conRango.setRange({"05"}, {"09"});
+  QList<bool> vacias;
+  EXPECT_EQ(LecturasDurante(folder, [&] { vacias = Table::AreEmpty({&t, &conRango, &v}); }), 1);
+  EXPECT_EQ(vacias, (QList<bool>{false, true, true}));
+  EXPECT_EQ(t.field("Id").asString(), "02");
+
+  // A row entered since through another table is seen.
+  Add(otra, "07", "siete");
+  Add(t, "07", "siete");
+  EXPECT_EQ(Table::AreEmpty({&v, &conRango}), (QList<bool>{false, false}));
+  EXPECT_EQ(Table::AreEmpty({}), QList<bool>{});
+}
+
 // Another program holding the row of key "01" until its input is closed.
 struct OtherHolder {
   pid_t pid = -1;

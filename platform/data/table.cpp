@@ -1499,6 +1499,28 @@ bool Table::isEmpty() {
   return d_->fetch({}, true, 1).empty();
 }
 
+QList<bool> Table::AreEmpty(const QList<Table *> &tables) {
+  QList<bool> empty;
+  if (tables.isEmpty()) return empty;
+  // One exchange for all of them: on a server each statement would be a round trip of its own.
+  QStringList parts;
+  QVariantList binds;
+  for (Table *t : tables) {
+    t->d_->requireOpen();
+    if (t->d_->f != tables.front()->d_->f)
+      throw DataError(err::Other, QStringLiteral("Tablas de carpetas distintas"), t->d_->name);
+    const Sql w = t->d_->restriction();
+    // A number, read alike from either engine (a server's own truth value would come as a letter).
+    parts << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM ") + t->d_->qTable +
+                 (w.text.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.text) +
+                 QStringLiteral(") THEN 0 ELSE 1 END");
+    binds += w.binds;
+  }
+  Run query = tables.front()->d_->run(QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")), binds);
+  for (int i = 0; i < tables.size(); ++i) empty << (query.hasRow() && query->integer(i) != 0);
+  return empty;
+}
+
 int Table::recordCount() {
   d_->requireOpen();
   const Sql w = d_->restriction();
