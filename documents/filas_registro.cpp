@@ -197,7 +197,10 @@ TColumnasLibro PartesDeNota(const TColumnasLibro &documento, double total, doubl
   const double fueraDeBase = Suma(neto, -static_cast<LD>(n.Base));
   n.Exento = medida(d.Exento, fueraDeBase, Suma(documento.SinImpuesto, -static_cast<LD>(d.Base)));
   n.RestoNeto = Suma(fueraDeBase, -static_cast<LD>(n.Exento));
-  n.Impuesto = medida(d.Impuesto, impuesto, Suma(documento.Total, -static_cast<LD>(documento.SinImpuesto)));
+  const double impuestoEnLibro = Suma(documento.Total, -static_cast<LD>(documento.SinImpuesto));
+  // Where the returns left no tax standing at all, the note's tax has no column to be measured
+  // by: it is booked in the tax column, which its document then stands below nothing in.
+  n.Impuesto = impuestoEnLibro == 0 ? impuesto : medida(d.Impuesto, impuesto, impuestoEnLibro);
   n.RestoTotal = Suma(impuesto, -static_cast<LD>(n.Impuesto));
   return Columnas(n);
 }

@@ -65,6 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
                                C(333333333333.33, 287356321839.08, 287356321839.08, 45977011494.25, 0)}),
     [](const ::testing::TestParamInfo<CasoNota> &i) { return std::string(i.param.nombre); });
 
+// A booked note that takes its share of what its document owes where the document's returns left
+// no tax standing in the book: the note's tax goes to the tax column, never to no column (its
+// row's total would hold a tax none of its columns shows). 223.55 stands all in the base; the note
+// of 194.89 owes 185.18 net and 9.71 tax.
+TEST(NotaEnLibroSuSplit, ATaxWhereTheDocumentStandsAtNoneIsBookedInTheTaxColumn) {
+  Igual(PartesDeNota(C(223.55, 223.55, 223.55, 0, 0), 194.89, 185.18), C(194.89, 185.18, 185.18, 9.71, 0));
+  // Where tax stands, the split keeps to it as before: 10.00 of 20.00 with 1.60 of 3.20.
+  Igual(PartesDeNota(C(23.20, 20, 20, 3.20, 0), 11.60, 10), C(11.60, 10, 10, 1.60, 0));
+}
+
 struct CasoDevolucion {
   const char *nombre;
   TColumnasLibro enLibro, propias, porDevolver, esperado;
