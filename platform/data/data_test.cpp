@@ -16,6 +16,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <functional>
+#include <map>
 #include <optional>
 #include <thread>
 #include <gtest/gtest.h>
@@ -1133,6 +1134,72 @@ TEST_F(DataTest, LockPostedInsideTransactionIsHeldUntilItEnds) {
     a.post();
   }  // rolled back: freed too
   EXPECT_TRUE(othersCanLock());
+}
+
+// A save holds a lock for every product it moves until it commits; letting them go one by one
+// cost the save more than taking them. Held on one description, they go in one call, yet two
+// holders of one row in the transaction still conflict, and an edit left open past the end keeps
+// its own.
+TEST_F(DataTest, ATransactionsLocksGoInOneCallAndAnEditLeftOpenKeepsItsOwn) {
+  if (EnServidor()) GTEST_SKIP() << "counts the calls on the folder's lock file";
+  Table a(folder, "TBCLIENT"), b(folder, "TBCLIENT");
+  a.open();
+  b.open();
+  for (int i = 1; i <= 20; ++i) Add(a, QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), "x");
+  std::map<QString, qint64> rows;
+  for (const QString id : {"01", "02", "20"}) {
+    ASSERT_TRUE(a.findKey({id}));
+    rows[id] = a.bookmark().row;
+  }
+  const QString lockFile = folder + "/tarsel.lck";
+  auto othersCanLock = [&](const QString &id) {
+    return plat::data::FileLock::TryLock(lockFile, plat::data::RecordLockOffset("TBCLIENT", rows[id]), true) != nullptr;
+  };
+  const std::shared_ptr<plat::data::LockFiles> locks = plat::data::AcquireFolder(folder, false)->lockFiles;
+  quint64 calls = 0;
+  {
+    plat::Transaction tx(folder);
+    for (int i = 1; i <= 19; ++i) {
+      ASSERT_TRUE(a.editKey({QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))}));
+      a.field("Nombre").setString("y");
+      a.post();
+    }
+    ASSERT_TRUE(a.editKey({"01"}));  // the holder itself edits it again
+    a.cancel();
+    ASSERT_TRUE(b.editKey({"20"}));  // left open past the commit
+    EXPECT_THROW(a.editKey({"20"}), DataError) << "a second holder of a row in the transaction";
+    EXPECT_FALSE(othersCanLock("01"));
+    EXPECT_FALSE(othersCanLock("20"));
+    calls = locks->calls();
+    tx.commit();
+  }
+  EXPECT_EQ(locks->calls() - calls, 19u) << "the edit left open keeps its lock: the others go one by one";
+  EXPECT_TRUE(othersCanLock("01"));
+  EXPECT_TRUE(othersCanLock("02"));
+  EXPECT_FALSE(othersCanLock("20"));
+  b.field("Nombre").setString("z");
+  b.post();
+  EXPECT_TRUE(othersCanLock("20"));
+  {
+    plat::Transaction tx(folder);
+    for (const QString id : {"01", "02", "20"}) {
+      ASSERT_TRUE(a.editKey({id}));
+      a.field("Nombre").setString("w");
+      a.post();
+    }
+    calls = locks->calls();
+    tx.commit();
+  }
+  EXPECT_EQ(locks->calls() - calls, 1u);
+  for (const QString id : {"01", "02", "20"}) EXPECT_TRUE(othersCanLock(id)) << id.toStdString();
+  {
+    plat::Transaction tx(folder);
+    ASSERT_TRUE(a.editKey({"01"}));
+    a.post();
+  }  // rolled back: freed too
+  EXPECT_TRUE(othersCanLock("01"));
+  ASSERT_TRUE(a.findKey({"20"}));
+  EXPECT_EQ(a.field("Nombre").asString(), "w");
 }
 
 // A server is sent a transaction's writes without waiting for each answer; a write it refuses

@@ -521,12 +521,13 @@ int OpenLockFile(const QString &path) {
 }
 
 // Answers false when another holder has a conflicting lock.
-bool SetLock(int fd, qint64 offset, short type) {
+// `length` 0 reaches to the file's end: with `offset` 0, every lock of the description.
+bool SetLock(int fd, qint64 offset, short type, qint64 length = 1) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = offset;
-  fl.l_len = 1;
+  fl.l_len = length;
   fl.l_pid = 0;
   if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
   const int e = errno;
@@ -560,6 +561,7 @@ bool FileLock::lost() const {
 
 FileLock::~FileLock() {
   if (server_) server_->release(offset_, exclusive_, epoch_, ofOthers_);
+  else if (transaction_) home_->releaseInTransaction(offset_);
   else if (table_) home_->releaseTable(offset_, hold_);
   else if (home_) home_->giveBack(fd_, offset_);
   else ::close(fd_);
@@ -590,7 +592,68 @@ bool LockFiles::mine() const { return !closed_ && GeneracionProceso() == owner_;
 void LockFiles::close() {
   for (const int fd : spare_) ::close(fd);
   spare_.clear();
+  // Closing the transaction's description would let go the locks of holders still alive.
+  if (transactionFd_ >= 0 && transactionHeld_.isEmpty()) {
+    ::close(transactionFd_);
+    transactionFd_ = -1;
+  }
   closed_ = true;
+}
+
+bool LockFiles::setLock(int fd, qint64 offset, short type) {
+  ++calls_;
+  return SetLock(fd, offset, type);
+}
+
+std::unique_ptr<FileLock> LockFiles::tryLockInTransaction(qint64 offset) {
+  if (!mine()) return FileLock::TryLock(path_, offset, true);
+  // One description does not conflict with itself: two holders of one row are told apart here.
+  if (transactionHeld_.contains(offset)) return nullptr;
+  if (transactionFd_ < 0) transactionFd_ = OpenLockFile(path_);
+  if (!setLock(transactionFd_, offset, F_WRLCK)) return nullptr;
+  transactionHeld_.insert(offset);
+  std::unique_ptr<FileLock> l(new FileLock(-1, offset, shared_from_this()));
+  l->transaction_ = true;
+  return l;
+}
+
+void LockFiles::releaseInTransaction(qint64 offset) {
+  // A child made by fork shares the description: what it lets go would be its parent's.
+  if (GeneracionProceso() != owner_) return;
+  transactionHeld_.remove(offset);
+  if (transactionFd_ < 0) return;
+  if (releasing_ > 0) {
+    transactionReleased_.push_back(offset);
+    return;
+  }
+  if (closed_ && transactionHeld_.isEmpty()) {
+    ::close(transactionFd_);  // closing the description lets its last lock go
+    transactionFd_ = -1;
+    return;
+  }
+  try {
+    setLock(transactionFd_, offset, F_UNLCK);
+  } catch (const DataError &e) {
+    qWarning("%s", e.what());
+  }
+}
+
+void LockFiles::endRelease() {
+  if (--releasing_ > 0 || transactionReleased_.empty()) return;
+  std::vector<qint64> released;
+  released.swap(transactionReleased_);
+  if (transactionFd_ < 0) return;
+  try {
+    if (transactionHeld_.isEmpty()) {
+      ++calls_;
+      SetLock(transactionFd_, 0, F_UNLCK, 0);
+    } else {
+      // A holder whose edit outlives the transaction keeps its lock.
+      for (const qint64 offset : released) setLock(transactionFd_, offset, F_UNLCK);
+    }
+  } catch (const DataError &e) {
+    qWarning("%s", e.what());
+  }
 }
 
 std::unique_ptr<FileLock> LockFiles::tryLock(qint64 offset, bool exclusive) {
@@ -604,7 +667,7 @@ std::unique_ptr<FileLock> LockFiles::tryLock(qint64 offset, bool exclusive) {
   }
   bool got = false;
   try {
-    got = SetLock(fd, offset, exclusive ? F_WRLCK : F_RDLCK);
+    got = setLock(fd, offset, exclusive ? F_WRLCK : F_RDLCK);
   } catch (...) {
     ::close(fd);
     throw;
@@ -641,7 +704,7 @@ std::unique_ptr<FileLock> LockFiles::tableLock(qint64 offset, TableHold hold) {
     const int fd = OpenLockFile(path_);
     bool got = false;
     try {
-      got = SetLock(fd, offset, tipo);
+      got = setLock(fd, offset, tipo);
     } catch (...) {
       ::close(fd);
       tables_.erase(offset);
@@ -652,7 +715,7 @@ std::unique_ptr<FileLock> LockFiles::tableLock(qint64 offset, TableHold hold) {
       return negar();
     }
     t.fd = fd;
-  } else if (hold == TableHold::OfOthers && !SetLock(t.fd, offset, F_WRLCK)) {
+  } else if (hold == TableHold::OfOthers && !setLock(t.fd, offset, F_WRLCK)) {
     // This process's shared holders share the description: only another program's lock refuses
     // the change, which leaves it shared.
     return nullptr;
@@ -680,7 +743,7 @@ void LockFiles::releaseTable(qint64 offset, TableHold hold) {
   }
   if (hold == TableHold::OfOthers) {
     try {
-      SetLock(t.fd, offset, F_RDLCK);  // back to what the shared holders hold
+      setLock(t.fd, offset, F_RDLCK);  // back to what the shared holders hold
     } catch (const DataError &e) {
       qWarning("%s", e.what());
     }
@@ -693,7 +756,7 @@ void LockFiles::giveBack(int fd, qint64 offset) {
   // a long document's to come back for the next one without opening the file again.
   if (mine() && spare_.size() < 256) {
     try {
-      unlocked = SetLock(fd, offset, F_UNLCK);
+      unlocked = setLock(fd, offset, F_UNLCK);
     } catch (const DataError &) {
       // Not unlocked: the handle is closed below instead, which releases the lock for sure.
     }
@@ -961,11 +1024,13 @@ std::unique_ptr<FileLock> Folder::tableLock(qint64 offset, TableHold hold) {
 }
 
 std::unique_ptr<FileLock> Folder::recordLock(qint64 offset) {
-  if (lockWaitMs <= 0) return tryLock(offset, true);
-  if (serverLocks) return serverLocks->waitLock(offset, lockWaitMs);
+  if (serverLocks) return lockWaitMs <= 0 ? tryLock(offset, true) : serverLocks->waitLock(offset, lockWaitMs);
+  // Inside a transaction every lock is held until it ends, and let go with the others then.
+  const auto attempt = [&] { return txDepth > 0 ? lockFiles->tryLockInTransaction(offset) : lockFiles->tryLock(offset, true); };
+  if (lockWaitMs <= 0) return attempt();
   const QDeadlineTimer deadline(lockWaitMs);
   for (;;) {
-    if (auto lock = lockFiles->tryLock(offset, true)) return lock;
+    if (auto lock = attempt()) return lock;
     if (deadline.hasExpired()) return nullptr;
     // Asking the lock file costs next to nothing: the waiter follows the holder within a couple
     // of milliseconds, and several waiters still leave the processor to the holder.
@@ -1590,7 +1655,9 @@ namespace {
 // The record locks kept for the transaction, once it has ended: on a server in one statement.
 void ReleaseHeld(data::Folder &f) {
   if (f.serverLocks) f.serverLocks->beginBatch();
+  else if (f.lockFiles) f.lockFiles->beginRelease();
   f.heldUntilCommit.clear();
+  if (!f.serverLocks && f.lockFiles) f.lockFiles->endRelease();
   if (f.serverLocks) {
     f.serverLocks->endBatch();
     f.serverLocks->releasePending();

@@ -54,6 +54,7 @@ class FileLock {
   int fd_;
   qint64 offset_;
   std::shared_ptr<LockFiles> home_;  // takes the description back for the next lock
+  bool transaction_ = false;         // on the description of its folder's transaction
   std::shared_ptr<ServerLocks> server_;
   bool exclusive_ = false;
   bool ofOthers_ = false;  // a table held exclusively of other programs only
@@ -77,12 +78,23 @@ class LockFiles : public std::enable_shared_from_this<LockFiles> {
   // A table's lock: this process's holders of one table are counted on one description, so that
   // a holder exclusive of other programs only converts its lock while they stay.
   std::unique_ptr<FileLock> tableLock(qint64 offset, TableHold hold);
+  // A record lock taken inside a transaction: every one of them is on one description, so that
+  // the transaction lets them all go in one call when it ends. Two of them still conflict.
+  std::unique_ptr<FileLock> tryLockInTransaction(qint64 offset);
+  // Between the two, the transaction's locks released wait for endRelease(), which lets them go
+  // in one call when none of the transaction's is left.
+  void beginRelease() { ++releasing_; }
+  void endRelease();
+  // The calls made on the lock file since the folder opened, for tests that count them.
+  quint64 calls() const { return calls_; }
   void close();
 
  private:
   friend class FileLock;
   void giveBack(int fd, qint64 offset);
   void releaseTable(qint64 offset, TableHold hold);
+  void releaseInTransaction(qint64 offset);
+  bool setLock(int fd, qint64 offset, short type);
   struct Tabla {
     int fd = -1;
     int shared = 0;
@@ -92,6 +104,11 @@ class LockFiles : public std::enable_shared_from_this<LockFiles> {
   bool mine() const;  // false in a child made by fork, which shares the descriptions
   QString path_;
   std::vector<int> spare_;
+  int transactionFd_ = -1;
+  QSet<qint64> transactionHeld_;
+  std::vector<qint64> transactionReleased_;
+  int releasing_ = 0;
+  quint64 calls_ = 0;
   bool closed_ = false;
   unsigned owner_;  // the process that opened them, as its generation of forks
 };
