@@ -593,10 +593,7 @@ void LockFiles::close() {
   for (const int fd : spare_) ::close(fd);
   spare_.clear();
   // Closing the transaction's description would let go the locks of holders still alive.
-  if (transactionFd_ >= 0 && transactionHeld_.isEmpty()) {
-    ::close(transactionFd_);
-    transactionFd_ = -1;
-  }
+  closeIdleTransactionDescription();
   closed_ = true;
 }
 
@@ -627,15 +624,22 @@ void LockFiles::releaseInTransaction(qint64 offset) {
     return;
   }
   if (closed_ && transactionHeld_.isEmpty()) {
-    ::close(transactionFd_);  // closing the description lets its last lock go
-    transactionFd_ = -1;
+    closeIdleTransactionDescription();
     return;
   }
   try {
     setLock(transactionFd_, offset, F_UNLCK);
   } catch (const DataError &e) {
     qWarning("%s", e.what());
+    closeIdleTransactionDescription();
   }
+}
+
+// Closing the description lets go for sure what a call could not, once no holder is left on it.
+void LockFiles::closeIdleTransactionDescription() {
+  if (transactionFd_ < 0 || !transactionHeld_.isEmpty()) return;
+  ::close(transactionFd_);
+  transactionFd_ = -1;
 }
 
 void LockFiles::endRelease() {
@@ -653,6 +657,7 @@ void LockFiles::endRelease() {
     }
   } catch (const DataError &e) {
     qWarning("%s", e.what());
+    closeIdleTransactionDescription();
   }
 }
 

@@ -94,6 +94,7 @@ class LockFiles : public std::enable_shared_from_this<LockFiles> {
   void giveBack(int fd, qint64 offset);
   void releaseTable(qint64 offset, TableHold hold);
   void releaseInTransaction(qint64 offset);
+  void closeIdleTransactionDescription();
   bool setLock(int fd, qint64 offset, short type);
   struct Tabla {
     int fd = -1;
