@@ -597,9 +597,9 @@ void LockFiles::close() {
   closed_ = true;
 }
 
-bool LockFiles::setLock(int fd, qint64 offset, short type) {
+bool LockFiles::setLock(int fd, qint64 offset, short type, qint64 length) {
   ++calls_;
-  return SetLock(fd, offset, type);
+  return SetLock(fd, offset, type, length);
 }
 
 std::unique_ptr<FileLock> LockFiles::tryLockInTransaction(qint64 offset) {
@@ -649,8 +649,7 @@ void LockFiles::endRelease() {
   if (transactionFd_ < 0) return;
   try {
     if (transactionHeld_.isEmpty()) {
-      ++calls_;
-      SetLock(transactionFd_, 0, F_UNLCK, 0);
+      setLock(transactionFd_, 0, F_UNLCK, 0);
     } else {
       // A holder whose edit outlives the transaction keeps its lock.
       for (const qint64 offset : released) setLock(transactionFd_, offset, F_UNLCK);

@@ -95,7 +95,7 @@ class LockFiles : public std::enable_shared_from_this<LockFiles> {
   void releaseTable(qint64 offset, TableHold hold);
   void releaseInTransaction(qint64 offset);
   void closeIdleTransactionDescription();
-  bool setLock(int fd, qint64 offset, short type);
+  bool setLock(int fd, qint64 offset, short type, qint64 length = 1);  // counted in calls()
   struct Tabla {
     int fd = -1;
     int shared = 0;
